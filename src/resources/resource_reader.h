@@ -1,0 +1,15 @@
+#pragma once
+// Reading named resources through a demo_filesystem.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class demo_filesystem;
+
+// The bytes of one resource; empty when it is missing.
+std::vector<std::uint8_t> read_resource(const demo_filesystem& fs, const std::string& name);
+// The same bytes as a string, unchanged.
+std::string read_text(const demo_filesystem& fs, const std::string& name);
+// A text resource with its "#include " lines expanded, one level deep.
+std::string read_with_includes(const std::string& name, const demo_filesystem& fs);
