@@ -1,6 +1,7 @@
 #pragma once
 // The music: decoded while it plays, pulled by the audio device's callback.
 
+#include <cstdint>
 #include <memory>
 #include "assets/binary_asset.h"
 
@@ -19,5 +20,13 @@ public:
   bool stop();
 
 private:
+  bool open_decoder(demo_filesystem& fs);
+  bool open_device();
+  void close_decoder();
+
+  // Runs on the audio device's thread: decodes the next frames straight into
+  // the device's buffer and fills what is left with silence.
+  static void audio_data_callback(void* user_data, std::uint8_t* stream, int len);
+
   std::unique_ptr<audio_state> st;
 };

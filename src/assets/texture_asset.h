@@ -1,6 +1,7 @@
 #pragma once
 // A texture image decoded into 8-bit pixels in main memory.
 
+#include <cstddef>
 #include <memory>
 #include "assets/binary_asset.h"
 
@@ -21,6 +22,13 @@ public:
   int channels() const;                  // 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
   const unsigned char* pixels() const;   // width*height*channels bytes, top row first; null when not loaded
 
+  // Whether an encoded image of `size` bytes can be handed to the decoder,
+  // whose length argument is a signed 32-bit int.
+  static bool fits_decoder_length(std::size_t size);
+
 private:
+  unsigned char* decode_encoded_bytes();
+  void release_pixels();
+
   std::unique_ptr<texture_state> st;
 };
