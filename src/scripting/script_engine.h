@@ -3,6 +3,8 @@
 // natives (print, clearScreen, getTime, getGeometry, setGeometry) and the
 // runs of script sources on behalf of the demo and its effects.
 
+#include <cstddef>
+
 // Starts the engine, registers the natives and runs the self-test; sets
 // `ready` to the self-test's result on success.
 bool script_engine_init(bool& ready);
@@ -11,3 +13,10 @@ bool script_engine_init(bool& ready);
 bool script_engine_run(const bool& ready, const char* source);
 // Destroys the engine and clears `ready`.
 void script_engine_cleanup(bool& ready);
+
+// For tests and benchmarks: the engine's value stack depth (-1 without an
+// engine), the number of compiled sources kept, and switching the compiled
+// script cache off (it is on by default).
+int script_engine_stack_top();
+std::size_t script_engine_cached_sources();
+void script_engine_set_cache(bool enabled);

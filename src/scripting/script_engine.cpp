@@ -1,0 +1,118 @@
+#include "scripting/script_engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "scripting/script_cache.h"
+#include "scripting/script_geometry.h"
+#include "scripting/script_heap.h"
+#include "scripting/script_messages.h"
+#include "scripting/script_natives.h"
+
+namespace {
+
+struct native_function {
+  const char* name;
+  duk_c_function handler;
+};
+
+// Registered in this order.
+constexpr native_function native_function_table[] = {
+    {"print", native_print},
+    {"clearScreen", native_clear_screen},
+    {"getTime", native_get_time},
+    {"getGeometry", native_get_geometry},
+    {"setGeometry", native_set_geometry},
+};
+
+void print_line(const char* format, const char* a, const char* b = nullptr) {
+  std::printf(format, a, b);
+  std::fflush(stdout);
+}
+
+// Only reached if the engine fails outside every protected call.
+void fatal_handler(void*, const char* message) {
+  print_line(script_messages::fatal_error, message ? message : "");
+  std::abort();
+}
+
+duk_ret_t register_native(duk_context* ctx, void* udata) {
+  const auto* native = static_cast<const native_function*>(udata);
+  duk_push_c_function(ctx, native->handler, DUK_VARARGS);
+  duk_put_global_string(ctx, native->name);
+  return 0;
+}
+
+bool register_natives(duk_context* ctx) {
+  for (const native_function& native : native_function_table) {
+    const duk_int_t rc = duk_safe_call(ctx, register_native, const_cast<native_function*>(&native), 0, 1);
+    duk_pop(ctx);
+    if (rc != DUK_EXEC_SUCCESS) {
+      print_line(script_messages::native_failed, native.name);
+      return false;
+    }
+    print_line(script_messages::native_added, native.name);
+  }
+  return true;
+}
+
+const char* error_category(duk_context* ctx, duk_idx_t error) {
+  const duk_errcode_t code = duk_get_error_code(ctx, error);
+  constexpr duk_errcode_t known = sizeof(script_messages::error_categories) / sizeof(script_messages::error_categories[0]);
+  return script_messages::error_categories[code > 0 && code < known ? code : 0];
+}
+
+// [ error ] -> [ ], after printing its line.
+void report_parse_error(duk_context* ctx) {
+  const char* category = error_category(ctx, -1);
+  print_line(script_messages::parse_error, category, duk_safe_to_string(ctx, -1));
+  duk_pop(ctx);
+}
+
+}  // namespace
+
+bool script_engine_init(bool& ready) {
+  if (script_heap == nullptr) {
+    script_heap = duk_create_heap(nullptr, nullptr, nullptr, nullptr, fatal_handler);
+    if (script_heap == nullptr) return false;
+  }
+  if (!register_natives(script_heap)) return false;
+  ready = true;
+  ready = script_engine_run(ready, script_messages::self_test_source);
+  return ready;
+}
+
+// The whole source is compiled as global code (top-level var and function
+// declarations become globals) and run with the global object as `this`,
+// exactly as a fresh evaluation; only the compiling is saved by the cache.
+bool script_engine_run(const bool& ready, const char* source) {
+  if (!ready || script_heap == nullptr || source == nullptr) return false;
+  duk_context* ctx = script_heap;
+  if (!script_cache_push_function(ctx, source, std::strlen(source))) {
+    report_parse_error(ctx);
+    return false;
+  }
+  duk_push_global_object(ctx);
+  const bool ran = duk_pcall_method(ctx, 0) == DUK_EXEC_SUCCESS;
+  duk_pop(ctx);
+  return ran;
+}
+
+void script_engine_cleanup(bool& ready) {
+  if (script_heap != nullptr) duk_destroy_heap(script_heap);
+  script_heap = nullptr;
+  ready = false;
+}
+
+int script_engine_stack_top() {
+  return script_heap == nullptr ? -1 : static_cast<int>(duk_get_top(script_heap));
+}
+
+std::size_t script_engine_cached_sources() {
+  return script_heap == nullptr ? 0 : script_cache_entries(script_heap);
+}
+
+void script_engine_set_cache(bool enabled) {
+  script_cache_enabled = enabled;
+}

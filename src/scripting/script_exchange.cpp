@@ -1,0 +1,12 @@
+// All mutable process-wide script state lives here; any other mutable global
+// in the scripting module is a bug.
+#include "scripting/script_exchange.h"
+#include "scripting/script_heap.h"
+
+double script_time = 0.0;
+std::vector<float> script_vertices;
+std::vector<std::uint32_t> script_elements;
+bool script_geometry_changed = false;
+
+duk_context* script_heap = nullptr;
+bool script_cache_enabled = true;
