@@ -16,3 +16,13 @@ struct archive_source {
 // returns false, leaves no file behind and puts one line in `error`.
 bool write_archive(const std::string& path, const std::vector<archive_source>& entries,
                    std::string& error);
+
+struct archive_totals {
+  std::uint64_t entries = 0;
+  std::uint64_t bytes_in = 0;   // uncompressed content
+  std::uint64_t bytes_out = 0;  // the archive file's size
+};
+
+// The same, also reporting what was written.
+bool write_archive(const std::string& path, const std::vector<archive_source>& entries,
+                   archive_totals& totals, std::string& error);

@@ -2,6 +2,7 @@
 // The resource reader: serves every resource by name, either from the
 // in-memory demo archive "demo.dat" or from loose files on disk.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,10 @@ public:
   // The first archive entry whose name equals `name` byte for byte, or null.
   // Only meaningful in state_archive.
   const archive_entry* find_entry(const std::string& name) const;
+
+  // The loaded entries in table order; 0 unless in state_archive.
+  std::size_t entry_count() const;
+  const archive_entry* entry_at(std::size_t index) const;
 
 private:
   std::unique_ptr<filesystem_state> st;

@@ -1,0 +1,24 @@
+#include "resources/error_box.h"
+
+#include <utility>
+
+#include "resources/error_box_platform.h"
+
+namespace {
+
+error_box_handler& installed_handler() {
+  static error_box_handler handler;
+  return handler;
+}
+
+}  // namespace
+
+void set_error_box_handler(error_box_handler handler) { installed_handler() = std::move(handler); }
+
+void show_error_box(const std::string& message) {
+  if (const error_box_handler& handler = installed_handler()) {
+    handler(message);
+    return;
+  }
+  show_platform_error_box(message);
+}

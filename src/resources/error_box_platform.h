@@ -1,0 +1,8 @@
+#pragma once
+// The platform half of the error box: one source file per platform defines
+// this. It shows the modal box (caption "Error", one OK button, no owner)
+// and returns once the user has dismissed it.
+
+#include <string>
+
+void show_platform_error_box(const std::string& message);

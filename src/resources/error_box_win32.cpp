@@ -1,0 +1,7 @@
+#include <windows.h>
+
+#include "resources/error_box_platform.h"
+
+void show_platform_error_box(const std::string& message) {
+  MessageBoxA(nullptr, message.c_str(), "Error", MB_OK);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// "#include " expansion of a text resource, one level deep, kept apart from
+// the file system so that it can be exercised on its own.
+
+#include <functional>
+#include <string>
+
+using text_reader = std::function<std::string(const std::string& name)>;
+
+// Replaces every line of `source` that starts with "#include " by the text
+// `read` returns for the named resource, resolved against the directory of
+// `top_name`; every other line is kept. Each output line ends in "\n".
+std::string expand_includes(const std::string& top_name, const std::string& source,
+                            const text_reader& read);
+
+// The name an include line refers to: `include_name` appended to the
+// directory part of `top_name`, with every backslash turned into '/'.
+std::string include_path(const std::string& top_name, const std::string& include_name);

@@ -1,0 +1,42 @@
+#include "resources/loose_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "resources/resource_messages.h"
+
+namespace {
+
+// Sizes are handed on as signed 32-bit values elsewhere in the player.
+constexpr std::uint64_t size_limit = std::uint64_t(1) << 31;
+
+std::vector<std::uint8_t> not_found(const std::string& name) {
+  std::cout << resource_messages::file_not_found_prefix << name << std::endl;
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_loose_file(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path path(name);
+  if (name.empty() || !std::filesystem::is_regular_file(path, ec)) return not_found(name);
+  const std::uint64_t size = std::filesystem::file_size(path, ec);
+  if (ec) return not_found(name);
+  if (size >= size_limit) {
+    std::cout << resource_messages::file_too_large(name, size) << std::endl;
+    return {};
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
+                                                       &std::fclose);
+  if (!file) return not_found(name);
+  // A file that delivers less than its size leaves the rest zero.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (!bytes.empty()) {
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    (void)got;
+  }
+  return bytes;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Reading one resource from a file on disk, in one read.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The whole file `name` (relative to the working directory). A missing or
+// unreadable file, or one that is not a regular file, prints the
+// "ERROR(FILE_NOT_FOUND):" line; a file of 2 GiB or more is refused with a
+// line of its own. Both give an empty result.
+std::vector<std::uint8_t> read_loose_file(const std::string& name);
