@@ -1,0 +1,164 @@
+// Reading "data/demo.json": parsing it, validating it and filling the engine
+// with its configuration and its assets. The flow is read in
+// flow_parsing.cpp.
+
+#include "core/demo_description.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <json/reader.h>
+
+#include "core/core_texts.h"
+#include "core/demo_engine.h"
+#include "core/json_access.h"
+#include "resources/resource_reader.h"
+#include "scripting/script_engine.h"
+
+namespace {
+
+// Parses the description text, allowing single-quoted strings and comments.
+// A text that does not parse gives a null value, which the validation then
+// rejects; the parser's reason goes to standard error so that the author
+// learns where the text is broken.
+Json::Value parse_json_text(const std::string& text) {
+  Json::CharReaderBuilder builder;
+  builder["allowSingleQuotes"] = true;
+  builder["allowComments"] = true;
+  builder["collectComments"] = false;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+    std::cerr << core_texts::description_name << core_texts::json_error << errors << std::flush;
+    return Json::Value();
+  }
+  return root;
+}
+
+// The text of a script resource appended to a demo script: a newline, then
+// the resource's expanded text.
+void append_script_file(std::string& script, const Json::Value* name, demo_filesystem& reader) {
+  if (name == nullptr) return;
+  script += '\n';
+  script += read_with_includes(name->asString(), reader);
+}
+
+template <class asset_type>
+bool parse_asset_list(const Json::Value& list, std::vector<asset_type>& assets) {
+  for (const Json::Value& element : list) {
+    const Json::Value* ref = json_string(element, "ref");
+    const Json::Value* path = json_string(element, "path");
+    if (ref == nullptr || path == nullptr) return false;
+    asset_type asset;
+    asset.ref = ref->asString();
+    asset.path = path->asString();
+    assets.push_back(asset);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool demo_engine::load_description(demo_filesystem& reader) {
+  if (description_loaded) return true;
+  description_reader = &reader;
+  try {
+    script_engine_started = true;
+    if (!script_engine_init(script_ready)) return false;
+    const std::string text = read_with_includes(core_texts::description_name, reader);
+    description = parse_json_text(text);
+    // Interpreting the description is inside the same guard: a library that
+    // throws while a key is read rejects the description instead of ending
+    // the program.
+    description_loaded = parse_description();
+    return description_loaded;
+  } catch (const std::exception& error) {
+    std::cerr << core_texts::description_name << ": " << error.what() << std::endl;
+    return false;
+  }
+}
+
+bool demo_engine::parse_description() {
+  if (!parse_configuration(description, *this, *description_reader)) return false;
+  std::cout << core_texts::config_parsed << std::endl;
+  if (!parse_assets(description, *this)) return false;
+  std::cout << core_texts::assets_parsed << music_assets.size() << core_texts::assets_textures
+            << textures.size() << core_texts::assets_end << std::endl;
+  if (json_array(description, "flow") == nullptr) return false;
+  return parse_flow();
+}
+
+bool demo_engine::choose_default_music() {
+  for (const audio_asset& asset : music_assets) {
+    if (asset.ref == default_music) {
+      music = asset;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parse_configuration(const Json::Value& description, demo_engine& engine,
+                         demo_filesystem& reader) {
+  const Json::Value* config = json_object(description, "configuration");
+  if (config == nullptr) return false;
+
+  const Json::Value* native_screen = json_bool(*config, "nativeScreen");
+  const Json::Value* windowed = json_bool(*config, "windowed");
+  const Json::Value* pre_load_all = json_bool(*config, "preLoadAll");
+  const Json::Value* default_music = json_string(*config, "defaultMusic");
+  const Json::Value* on_load = json_string(*config, "onLoad");
+  const Json::Value* on_load_src = json_string(*config, "onLoadSrc");
+  const Json::Value* on_start = json_string(*config, "onStart");
+  const Json::Value* on_start_src = json_string(*config, "onStartSrc");
+
+  if (pre_load_all != nullptr) engine.pre_load_all = pre_load_all->asBool();
+  if (native_screen != nullptr) engine.native_screen = native_screen->asBool();
+  if (windowed != nullptr) engine.windowed = windowed->asBool();
+
+  bool result = true;
+  if (!engine.native_screen) {
+    const Json::Value* width = json_number(*config, "width");
+    const Json::Value* height = json_number(*config, "height");
+    if (width != nullptr && height != nullptr) {
+      engine.width = static_cast<std::int32_t>(json_number_to_u32(*width));
+      engine.height = static_cast<std::int32_t>(json_number_to_u32(*height));
+    } else {
+      result = false;
+    }
+  }
+
+  if (default_music != nullptr) engine.default_music = default_music->asString();
+  if (on_load != nullptr) engine.on_load = on_load->asString();
+  append_script_file(engine.on_load, on_load_src, reader);
+  if (on_start != nullptr) engine.on_start = on_start->asString();
+  append_script_file(engine.on_start, on_start_src, reader);
+  return result;
+}
+
+bool parse_assets(const Json::Value& description, demo_engine& engine) {
+  const Json::Value* assets = json_object(description, "assets");
+  if (assets == nullptr) return false;
+  const Json::Value* music = json_array(*assets, "music");
+  if (music != nullptr && !parse_music_assets(*music, engine)) {
+    std::cout << core_texts::sound_assets_failed << std::endl;
+    return false;
+  }
+  const Json::Value* textures = json_array(*assets, "textures");
+  if (textures != nullptr && !parse_texture_assets(*textures, engine)) {
+    std::cout << core_texts::texture_assets_failed << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool parse_music_assets(const Json::Value& music, demo_engine& engine) {
+  return parse_asset_list(music, engine.music_assets);
+}
+
+bool parse_texture_assets(const Json::Value& textures, demo_engine& engine) {
+  return parse_asset_list(textures, engine.textures);
+}

@@ -1,0 +1,110 @@
+// The initialise and shut-down phases of the demo engine.
+
+#include "core/demo_engine.h"
+
+#include <iostream>
+#include <string>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include "core/core_texts.h"
+#include "resources/error_box.h"
+#include "scripting/script_engine.h"
+
+demo_engine::~demo_engine() {
+  // After a failed init neither run nor shutdown has released these; a
+  // playing device thread or the script heap must not outlive the engine.
+  music.unload();
+  if (script_engine_started) script_engine_cleanup(script_ready);
+}
+
+bool demo_engine::init() {
+  filesystem.open();
+  if (!load_description(filesystem)) {
+    show_error_box(core_texts::invalid_description);
+    return false;
+  }
+  if (!on_load.empty() && !script_engine_run(script_ready, on_load.c_str())) {
+    std::cout << core_texts::on_load_failed << '\n' << std::flush;
+    return false;
+  }
+  if (!choose_default_music()) {
+    show_error_box(core_texts::invalid_default_music);
+    return false;
+  }
+  std::cout << core_texts::loading_default_music << music.ref << std::endl;
+  if (!music.load(filesystem)) {
+    show_error_box(core_texts::music_load_failed);
+    return false;
+  }
+  if (glfwInit() != GLFW_TRUE) {
+    show_error_box(core_texts::glfw_init_failed);
+    return false;
+  }
+  return open_window();
+}
+
+bool demo_engine::open_window() {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+  if (mode == nullptr) {
+    // A display without a monitor cannot give a window; say why, as for any
+    // other failed window.
+    const char* reason = nullptr;
+    glfwGetError(&reason);
+    std::cout << core_texts::window_failed << (reason != nullptr ? reason : core_texts::no_glfw_reason)
+              << std::endl;
+    glfwTerminate();
+    return false;
+  }
+
+  glfwWindowHint(GLFW_RED_BITS, mode->redBits);
+  glfwWindowHint(GLFW_GREEN_BITS, mode->greenBits);
+  glfwWindowHint(GLFW_BLUE_BITS, mode->blueBits);
+  glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
+  glfwWindowHint(GLFW_DOUBLEBUFFER, 1);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+
+  window_width = native_screen ? mode->width : width;
+  window_height = native_screen ? mode->height : height;
+  window = glfwCreateWindow(window_width, window_height, core_texts::window_title,
+                            windowed ? nullptr : monitor, nullptr);
+  if (window == nullptr) {
+    const char* reason = nullptr;
+    glfwGetError(&reason);
+    std::cout << core_texts::window_failed << (reason != nullptr ? reason : core_texts::no_glfw_reason)
+              << std::endl;
+    glfwTerminate();
+    return false;
+  }
+
+  glfwMakeContextCurrent(window);
+  glViewport(0, 0, window_width, window_height);
+  glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+  const GLenum glew_result = glewInit();
+  if (glew_result != GLEW_OK) {
+    show_error_box(reinterpret_cast<const char*>(glewGetErrorString(glew_result)));
+    glfwDestroyWindow(window);
+    window = nullptr;
+    glfwTerminate();
+    return false;
+  }
+  return true;
+}
+
+bool demo_engine::shutdown() {
+  script_engine_cleanup(script_ready);
+  script_engine_started = false;
+  description_loaded = false;
+  filesystem.close();
+  music.unload();
+  if (window != nullptr) {
+    glfwDestroyWindow(window);
+    window = nullptr;
+  }
+  glfwTerminate();
+  return true;
+}

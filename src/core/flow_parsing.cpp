@@ -1,0 +1,97 @@
+// Reading the description's "flow" array into the engine's pending items.
+
+#include <iostream>
+#include <string>
+
+#include "core/core_texts.h"
+#include "core/demo_engine.h"
+#include "core/json_access.h"
+
+namespace {
+
+std::string string_or_empty(const Json::Value& entry, const char* key) {
+  const Json::Value* value = json_string(entry, key);
+  return value != nullptr ? value->asString() : std::string();
+}
+
+// Recognises the entry's effect kind and writes its log line; entries of an
+// unknown kind get effect_none and no line.
+effect_type recognise_effect(const Json::Value& entry, const std::string& effect) {
+  if (effect == "single_shader") {
+    std::cout << core_texts::loading_single_shader << string_or_empty(entry, "src") << std::endl;
+    return effect_single_shader;
+  }
+  if (effect == "geometry") {
+    const Json::Value* name = json_string(entry, "effectName");
+    std::cout << core_texts::loading_geometry
+              << (name != nullptr ? name->asString() : std::string(core_texts::unnamed_geometry))
+              << std::endl;
+    return effect_geometry;
+  }
+  if (effect == "layers") {
+    std::cout << core_texts::loading_layers << string_or_empty(entry, "effectName") << std::endl;
+    return effect_layers;
+  }
+  return effect_none;
+}
+
+// Resolves the entry's "textures" references against the engine's list.
+// A reference to no asset is dropped; an element that is not an object with
+// a string "ref" makes the entry fail.
+bool resolve_textures(const Json::Value& entry, std::vector<texture_asset>& assets,
+                      flow_item& item) {
+  const Json::Value* list = json_array(entry, "textures");
+  if (list == nullptr) return true;
+  for (const Json::Value& element : *list) {
+    const Json::Value* ref = json_string(element, "ref");
+    if (ref == nullptr) return false;
+    const std::string wanted = ref->asString();
+    for (texture_asset& asset : assets) {
+      if (asset.ref == wanted) {
+        item.textures.push_back(&asset);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool demo_engine::parse_flow() {
+  const Json::Value* flow = json_array(description, "flow");
+  if (flow == nullptr) return false;
+
+  float expected_demo_time = 0.0f;
+  bool result = true;
+  for (const Json::Value& entry : *flow) {
+    const Json::Value* start = json_number(entry, "start");
+    const Json::Value* end = json_number(entry, "end");
+    const Json::Value* effect = json_string(entry, "effect");
+    if (start == nullptr || end == nullptr || effect == nullptr) {
+      result = false;
+      break;
+    }
+    if (end->asDouble() > static_cast<double>(expected_demo_time)) {
+      expected_demo_time = json_number_to_float(*end);
+    }
+
+    flow_item item;
+    item.start_time = json_number_to_float(*start);
+    item.end_time = json_number_to_float(*end);
+    item.type = recognise_effect(entry, effect->asString());
+    if (item.type == effect_none) continue;
+
+    if (!item.parse(entry, width, height) || !resolve_textures(entry, textures, item)) {
+      std::cout << core_texts::flow_item_failed << std::flush;
+      result = false;
+      continue;
+    }
+    pending_items.push_back(item);
+  }
+
+  if (!result) return false;
+  std::cout << core_texts::flow_parsed << pending_items.size() << core_texts::flow_expected_time
+            << static_cast<double>(expected_demo_time) << core_texts::flow_end << std::endl;
+  return true;
+}

@@ -1,0 +1,64 @@
+#include "core/json_access.h"
+
+#include <cstring>
+
+#include "scripting/number_conversion.h"
+
+namespace {
+
+const Json::Value* find_key(const Json::Value& object, const char* key) {
+  if (object.type() != Json::objectValue) return nullptr;
+  return object.find(key, key + std::strlen(key));
+}
+
+const Json::Value* find_typed(const Json::Value& object, const char* key, Json::ValueType type) {
+  const Json::Value* value = find_key(object, key);
+  return value != nullptr && value->type() == type ? value : nullptr;
+}
+
+}  // namespace
+
+const Json::Value* json_bool(const Json::Value& object, const char* key) {
+  return find_typed(object, key, Json::booleanValue);
+}
+
+const Json::Value* json_number(const Json::Value& object, const char* key) {
+  const Json::Value* value = find_key(object, key);
+  return value != nullptr && json_is_number(*value) ? value : nullptr;
+}
+
+const Json::Value* json_string(const Json::Value& object, const char* key) {
+  return find_typed(object, key, Json::stringValue);
+}
+
+const Json::Value* json_array(const Json::Value& object, const char* key) {
+  return find_typed(object, key, Json::arrayValue);
+}
+
+const Json::Value* json_object(const Json::Value& object, const char* key) {
+  return find_typed(object, key, Json::objectValue);
+}
+
+bool json_is_number(const Json::Value& value) {
+  const Json::ValueType type = value.type();
+  return type == Json::intValue || type == Json::uintValue || type == Json::realValue;
+}
+
+std::uint32_t json_number_to_u32(const Json::Value& number) {
+  // Integers keep every bit: going through double would round values
+  // beyond 2^53 before their low bits are taken.
+  switch (number.type()) {
+    case Json::intValue:
+      return static_cast<std::uint32_t>(number.asInt64());
+    case Json::uintValue:
+      return static_cast<std::uint32_t>(number.asUInt64());
+    case Json::realValue:
+      return truncate_to_u32(number.asDouble());
+    default:
+      return 0;
+  }
+}
+
+float json_number_to_float(const Json::Value& number) {
+  return json_is_number(number) ? narrow_to_float(number.asDouble()) : 0.0f;
+}
