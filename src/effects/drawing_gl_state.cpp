@@ -1,0 +1,82 @@
+#include "effects/drawing_gl_state.h"
+
+drawing_gl_state::drawing_gl_state(const drawing_gl_state& other) {
+  *this = other;
+  buffers_created = false;
+}
+
+drawing_gl_state& drawing_gl_state::operator=(const drawing_gl_state& other) {
+  if (this == &other) return *this;
+  const bool kept_buffers_created = buffers_created;
+  owner = other.owner;
+  texture_count = other.texture_count;
+  for (std::int32_t i = 0; i < max_entry_textures; ++i) textures[i] = other.textures[i];
+  render_texture = other.render_texture;
+  framebuffer = other.framebuffer;
+  render_to_texture = other.render_to_texture;
+  vertex_array = other.vertex_array;
+  vertex_buffer = other.vertex_buffer;
+  element_buffer = other.element_buffer;
+  vertex_shader = other.vertex_shader;
+  fragment_shader = other.fragment_shader;
+  program = other.program;
+  time_location = other.time_location;
+  resolution_location = other.resolution_location;
+  filtering = other.filtering;
+  drawn_element_count = other.drawn_element_count;
+  program_linked = other.program_linked;
+  target_complete = other.target_complete;
+  buffers_created = kept_buffers_created;
+  return *this;
+}
+
+void bind_for_drawing(drawing_gl_state& gl, std::int32_t width, std::int32_t height) {
+  // An unlinked program has no uniforms; asking it for them is a GL error.
+  if (gl.program_linked) {
+    gl.time_location = glGetUniformLocation(gl.program, "iTime");
+    gl.resolution_location = glGetUniformLocation(gl.program, "iRes");
+    glUniform2f(gl.resolution_location, static_cast<float>(width), static_cast<float>(height));
+  }
+  for (std::int32_t i = 0; i < gl.texture_count; ++i) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+    glBindTexture(GL_TEXTURE_2D, gl.textures[i]);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.render_to_texture ? gl.framebuffer : 0);
+}
+
+void draw_with_time(const drawing_gl_state& gl, float time) {
+  // GL rejects draws with an unlinked program or into an incomplete target;
+  // such an effect shows nothing, so it issues nothing.
+  if (!gl.program_linked) return;
+  glUniform1f(gl.time_location, time);
+  if (!gl.target_complete) return;
+  glBindVertexArray(gl.vertex_array);
+  glDrawElements(GL_TRIANGLES, gl.drawn_element_count, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+}
+
+void release_gl_objects(drawing_gl_state& gl) {
+  if (gl.render_to_texture) {
+    glDeleteTextures(1, &gl.render_texture);
+    glDeleteFramebuffers(1, &gl.framebuffer);
+  }
+  glDeleteTextures(gl.texture_count, gl.textures);
+  glDeleteProgram(gl.program);
+  glDeleteShader(gl.fragment_shader);
+  glDeleteShader(gl.vertex_shader);
+  glDeleteBuffers(1, &gl.vertex_buffer);
+  glDeleteBuffers(1, &gl.element_buffer);
+  glDeleteVertexArrays(1, &gl.vertex_array);
+
+  // Forget the names: GL hands freed names out again, and a second stop
+  // must not delete objects that now belong to someone else.
+  gl.render_texture = gl.framebuffer = 0;
+  for (GLuint& texture : gl.textures) texture = 0;
+  gl.texture_count = 0;
+  gl.program = gl.fragment_shader = gl.vertex_shader = 0;
+  gl.vertex_buffer = gl.element_buffer = gl.vertex_array = 0;
+  gl.buffers_created = false;
+  gl.program_linked = false;
+  gl.drawn_element_count = 0;
+  gl.time_location = gl.resolution_location = -1;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The record of a multi-layer effect: its parts and the window size.
+
+#include <cstdint>
+#include <vector>
+
+#include "effects/time_line_item_geometry.h"
+#include "effects/time_line_item_single_shader.h"
+
+class flow_item;
+
+struct layers_state {
+  flow_item* owner = nullptr;  // not owned
+  std::vector<time_line_item_geometry> layers;
+  time_line_item_single_shader final_pass;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  // Filter of the final pass's entry textures.
+  bool filtering = true;
+};

@@ -1,0 +1,124 @@
+#include "effects/time_line_item_geometry.h"
+
+#include "effects/drawing_setup.h"
+#include "effects/geometry_gl_state.h"
+#include "effects/geometry_keys.h"
+#include "effects/geometry_upload.h"
+#include "effects/json_fields.h"
+#include "resources/resource_reader.h"
+#include "scripting/script_exchange.h"
+
+namespace {
+
+const effect_messages::script_failure_texts& failures = effect_messages::geometry_failures;
+
+}  // namespace
+
+time_line_item_geometry::time_line_item_geometry() : gl(std::make_unique<geometry_gl_state>()) {}
+
+time_line_item_geometry::time_line_item_geometry(const time_line_item_geometry& other)
+    : vs_src(other.vs_src),
+      fs_src(other.fs_src),
+      vertex_source(other.vertex_source),
+      fragment_source(other.fragment_source),
+      vertices(other.vertices),
+      elements(other.elements),
+      triggers(other.triggers),
+      gl(std::make_unique<geometry_gl_state>(*other.gl)) {}
+
+time_line_item_geometry& time_line_item_geometry::operator=(const time_line_item_geometry& other) {
+  if (this == &other) return *this;
+  vs_src = other.vs_src;
+  fs_src = other.fs_src;
+  vertex_source = other.vertex_source;
+  fragment_source = other.fragment_source;
+  vertices = other.vertices;
+  elements = other.elements;
+  triggers = other.triggers;
+  *gl = *other.gl;
+  return *this;
+}
+
+time_line_item_geometry::~time_line_item_geometry() = default;
+
+std::uint32_t time_line_item_geometry::render_texture() const { return gl->render_texture; }
+
+bool time_line_item_geometry::parse(const Json::Value& entry, std::int32_t target_width,
+                                    std::int32_t target_height) {
+  gl->target_width = target_width;
+  gl->target_height = target_height;
+  const bool has_vs = json_read_string(entry, "vs_src", vs_src);
+  const bool has_fs = json_read_string(entry, "fs_src", fs_src);
+  json_read_bool(entry, "filtering", gl->filtering);
+  const bool lists_read = has_vs && has_fs && read_geometry_lists(entry, vertices, elements);
+  read_triggers(entry, triggers);
+  return lists_read;
+}
+
+void time_line_item_geometry::seed_script_geometry() const {
+  script_vertices = vertices;
+  script_elements = elements;
+}
+
+void time_line_item_geometry::adopt_script_geometry() {
+  elements = script_elements;
+  vertices = script_vertices;
+}
+
+bool time_line_item_geometry::guarded_run(const bool* script_ready, const std::string& text,
+                                          const char* failure_text, bool& adopted) {
+  adopted = false;
+  if (text.empty()) return true;
+  script_geometry_changed = false;
+  if (!run_trigger_script(script_ready, text, failure_text)) return false;
+  if (script_geometry_changed) {
+    adopt_script_geometry();
+    adopted = true;
+  }
+  return true;
+}
+
+bool time_line_item_geometry::load(flow_item* owner, demo_filesystem& fs, bool* script_ready,
+                                   bool render_to_texture) {
+  gl->render_to_texture = render_to_texture;
+  gl->owner = owner;
+  const GLint filter = texture_filter(gl->filtering);
+  merge_trigger_scripts(triggers, fs);
+  vertex_source = read_with_includes(vs_src, fs);
+  fragment_source = read_with_includes(fs_src, fs);
+
+  const drawing_setup setup{vertices, elements,
+                            shader_texts{vertex_source, fragment_source, vs_src, fs_src},
+                            gl->target_width, gl->target_height};
+  if (!create_drawing_objects(*gl, setup, fs, filter)) return false;
+
+  bool adopted = false;
+  if (!guarded_run(script_ready, triggers.on_load, failures.on_load, adopted)) return false;
+  if (adopted) upload_geometry(*gl, vertices, elements);
+  return true;
+}
+
+bool time_line_item_geometry::start(std::int32_t width, std::int32_t height, bool* script_ready) {
+  seed_script_geometry();
+  bool adopted = false;
+  if (!guarded_run(script_ready, triggers.on_start, failures.on_start, adopted)) return false;
+  if (gl->program_linked) glUseProgram(gl->program);
+  upload_geometry(*gl, vertices, elements);
+  bind_for_drawing(*gl, width, height);
+  return true;
+}
+
+bool time_line_item_geometry::render(float time, bool* script_ready) {
+  script_time = static_cast<double>(time);
+  bool adopted = false;
+  if (!guarded_run(script_ready, triggers.before_render, failures.before_render, adopted))
+    return false;
+  if (adopted) upload_geometry(*gl, vertices, elements);
+  draw_with_time(*gl, time);
+  return run_trigger_script(script_ready, triggers.after_render, failures.after_render);
+}
+
+bool time_line_item_geometry::stop() {
+  release_gl_objects(*gl);
+  return true;
+}

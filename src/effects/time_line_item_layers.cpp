@@ -1,0 +1,96 @@
+#include "effects/time_line_item_layers.h"
+
+#include <iostream>
+
+#include "effects/json_fields.h"
+#include "effects/layers_state.h"
+
+namespace {
+
+const effect_messages::script_failure_texts& failures = effect_messages::layers_failures;
+
+}  // namespace
+
+time_line_item_layers::time_line_item_layers() : layer_set(std::make_unique<layers_state>()) {}
+
+time_line_item_layers::time_line_item_layers(const time_line_item_layers& other)
+    : triggers(other.triggers), layer_set(std::make_unique<layers_state>(*other.layer_set)) {}
+
+time_line_item_layers& time_line_item_layers::operator=(const time_line_item_layers& other) {
+  if (this == &other) return *this;
+  triggers = other.triggers;
+  *layer_set = *other.layer_set;
+  return *this;
+}
+
+time_line_item_layers::~time_line_item_layers() = default;
+
+bool time_line_item_layers::parse(const Json::Value& entry, std::int32_t width,
+                                  std::int32_t height) {
+  std::cout << effect_messages::multilayer_preloading << std::endl;
+  json_read_bool(entry, "filtering", layer_set->filtering);
+  time_line_item_single_shader& final_pass = layer_set->final_pass;
+  if (!json_read_string(entry, "final_vs", final_pass.vertex_source)) return false;
+  if (!json_read_string(entry, "final_fs", final_pass.fragment_source)) return false;
+  final_pass.src = final_pass.fragment_source;
+
+  const Json::Value* layer_list = json_member(entry, "layers");
+  if (layer_list == nullptr || !layer_list->isArray()) return false;
+  if (!parse_layers(*layer_list, width, height)) return false;
+  read_triggers(entry, triggers);
+  return true;
+}
+
+bool time_line_item_layers::parse_layers(const Json::Value& layer_list, std::int32_t width,
+                                         std::int32_t height) {
+  for (const Json::Value& layer_entry : layer_list) {
+    time_line_item_geometry layer;
+    if (!layer_entry.isObject() || !layer.parse(layer_entry, width, height)) {
+      std::cout << effect_messages::multilayer_broken_layer << std::endl;
+      return false;
+    }
+    layer_set->layers.push_back(layer);
+  }
+  return true;
+}
+
+bool time_line_item_layers::load(flow_item* owner, demo_filesystem& fs, bool* script_ready) {
+  layer_set->owner = owner;
+  merge_trigger_scripts(triggers, fs);
+  // The parts report their own failures; the effect goes on without them.
+  for (time_line_item_geometry& layer : layer_set->layers)
+    layer.load(owner, fs, script_ready, true);
+  layer_set->final_pass.set_filtering(layer_set->filtering);
+  layer_set->final_pass.load(owner, fs, script_ready, false);
+  return run_trigger_script(script_ready, triggers.on_load, failures.on_load);
+}
+
+bool time_line_item_layers::start(std::int32_t width, std::int32_t height, bool* script_ready) {
+  layer_set->width = width;
+  layer_set->height = height;
+  return run_trigger_script(script_ready, triggers.on_start, failures.on_start);
+}
+
+bool time_line_item_layers::render(float time, bool* script_ready) {
+  if (!run_trigger_script(script_ready, triggers.before_render, failures.before_render))
+    return false;
+  const std::int32_t width = layer_set->width;
+  const std::int32_t height = layer_set->height;
+  for (time_line_item_geometry& layer : layer_set->layers) {
+    layer.start(width, height, script_ready);
+    layer.render(time, script_ready);
+  }
+  time_line_item_single_shader& final_pass = layer_set->final_pass;
+  final_pass.clear_layer_textures();
+  final_pass.start(width, height, script_ready);
+  for (const time_line_item_geometry& layer : layer_set->layers)
+    final_pass.add_layer_texture(layer.render_texture());
+  final_pass.render(time, script_ready);
+  return run_trigger_script(script_ready, triggers.after_render, failures.after_render);
+}
+
+bool time_line_item_layers::stop() {
+  for (time_line_item_geometry& layer : layer_set->layers) layer.stop();
+  layer_set->final_pass.stop();
+  return true;
+}
