@@ -1,0 +1,11 @@
+kestrune_add_test(scripting_unit_tests
+  SOURCES
+    unit/scripting_number_conversion_test.cpp
+    unit/scripting_engine_test.cpp
+    unit/scripting_geometry_test.cpp
+  MODULES scripting)
+
+kestrune_add_test(scripting_gl_tests
+  SOURCES gl/scripting_clear_screen_test.cpp
+  MODULES scripting
+  LIBS PkgConfig::GLFW3)
