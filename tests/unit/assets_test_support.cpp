@@ -1,0 +1,83 @@
+#include "assets_test_support.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace assets_test {
+
+namespace {
+fs::path unique_temp_dir() {
+  static std::atomic<unsigned> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (;;) {
+    fs::path candidate = fs::temp_directory_path() /
+                         ("kestrune-assets-" + std::to_string(stamp) + "-" +
+                          std::to_string(counter++));
+    if (fs::create_directory(candidate)) return candidate;
+  }
+}
+}  // namespace
+
+scratch_dir::scratch_dir() : dir(unique_temp_dir()), previous(fs::current_path()) {
+  fs::current_path(dir);
+}
+
+scratch_dir::~scratch_dir() {
+  std::error_code ignored;
+  fs::current_path(previous, ignored);
+  fs::remove_all(dir, ignored);
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+bool write_demo_archive(const std::vector<archive_source>& entries) {
+  std::string error;
+  return write_archive("demo.dat", entries, error);
+}
+
+archive_source entry_from_file(const std::string& name, const fs::path& file) {
+  return archive_source{name, read_file(file)};
+}
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::vector<fs::path> files_in(const fs::path& dir, const std::vector<std::string>& extensions) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& item : fs::directory_iterator(dir, ec)) {
+    if (!item.is_regular_file()) continue;
+    std::string ext = item.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
+      files.push_back(item.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string test_name_for(const fs::path& file) {
+  std::string name;
+  for (unsigned char c : file.filename().string())
+    name += std::isalnum(c) ? static_cast<char>(c) : '_';
+  return name;
+}
+
+}  // namespace assets_test
