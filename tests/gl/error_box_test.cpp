@@ -1,0 +1,136 @@
+// The real error box under X: shown by xmessage, found on screen, dismissed
+// by clicking its OK button with xdotool, after which show_error_box returns.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "resources/error_box.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+std::string run_output(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The id of the top-level window named "Error", or empty.
+std::string find_error_window() {
+  std::istringstream ids(run_output("/usr/bin/xdotool search --name '^Error$' 2>/dev/null"));
+  std::string id;
+  ids >> id;
+  return id;
+}
+
+struct button_spot {
+  int x = 0, y = 0;
+  bool found = false;
+};
+
+// xmessage puts its buttons below the message: the OK button is the
+// lowest child window of the dialog. Returns its centre on screen.
+button_spot find_ok_button(const std::string& window) {
+  const std::string tree = run_output("/usr/bin/xwininfo -tree -id " + window + " 2>/dev/null");
+  const std::regex child(R"(0x[0-9a-f]+ .*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))");
+  button_spot best;
+  int best_top = -1;
+  std::istringstream lines(tree);
+  std::string line;
+  bool first = true;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, child)) continue;
+    if (first) {  // the dialog's own frame holds everything
+      first = false;
+      continue;
+    }
+    const int w = std::stoi(m[1]), h = std::stoi(m[2]);
+    const int x = std::stoi(m[3]), y = std::stoi(m[4]);
+    if (y > best_top) {
+      best_top = y;
+      best = {x + w / 2, y + h / 2, true};
+    }
+  }
+  return best;
+}
+
+bool wait_for_exit(pid_t pid, std::chrono::seconds limit, int& status) {
+  const auto end = clock_type::now() + limit;
+  while (clock_type::now() < end) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(error_box_on_screen, returns_once_its_ok_button_is_clicked) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  for (const char* tool : {"/usr/bin/xmessage", "/usr/bin/xdotool", "/usr/bin/xwininfo"})
+    if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed";
+  if (!find_error_window().empty()) GTEST_SKIP() << "another window named Error is open";
+
+  // Only xmessage is on the box's PATH, so that it is the program shown.
+  const fs::path bin = fs::temp_directory_path() / ("kestrune-box-" + std::to_string(getpid()));
+  fs::create_directories(bin);
+  fs::create_symlink("/usr/bin/xmessage", bin / "xmessage");
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // the dialog joins this group, so a failed test can end both
+    setenv("PATH", bin.c_str(), 1);
+    show_error_box("Shader compile failed: data/fx/main.glsl");
+    _exit(0);
+  }
+  setpgid(child, child);
+
+  std::string window;
+  for (auto end = clock_type::now() + std::chrono::seconds(20);
+       window.empty() && clock_type::now() < end;)
+    if ((window = find_error_window()).empty())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  int status = 0;
+  bool returned = false;
+  if (!window.empty()) {
+    EXPECT_FALSE(waitpid(child, &status, WNOHANG) == child) << "the box must wait for the user";
+    const button_spot ok = find_ok_button(window);
+    EXPECT_TRUE(ok.found);
+    if (ok.found) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it map fully
+      std::system(("/usr/bin/xdotool mousemove " + std::to_string(ok.x) + " " +
+                   std::to_string(ok.y) + " click 1")
+                      .c_str());
+      returned = wait_for_exit(child, std::chrono::seconds(10), status);
+    }
+  }
+  if (!returned) kill(-child, SIGKILL);
+  if (!returned) waitpid(child, &status, 0);
+  fs::remove_all(bin);
+  ASSERT_FALSE(window.empty()) << "no window named Error appeared";
+  ASSERT_TRUE(returned) << "show_error_box did not return after OK was clicked";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(find_error_window().empty()) << "the box is gone";
+}
+
+}  // namespace
