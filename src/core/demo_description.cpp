@@ -14,6 +14,9 @@
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
 #include "core/json_access.h"
+#include "core/json_text.h"
+
+using namespace description_json;
 #include "resources/resource_reader.h"
 #include "scripting/script_engine.h"
 
@@ -23,7 +26,8 @@ namespace {
 // A text that does not parse gives a null value, which the validation then
 // rejects; the parser's reason goes to standard error so that the author
 // learns where the text is broken.
-Json::Value parse_json_text(const std::string& text) {
+Json::Value parse_json_text(const std::string& source) {
+  const std::string text = double_quote_strings(source);
   Json::CharReaderBuilder builder;
   builder["allowSingleQuotes"] = true;
   builder["allowComments"] = true;

@@ -4,6 +4,8 @@
 
 #include "core/json_access.h"
 
+using namespace description_json;
+
 bool flow_item::is_loaded() const { return loaded; }
 
 bool flow_item::parse(const Json::Value& entry, std::int32_t width, std::int32_t height) {
@@ -20,7 +22,7 @@ bool flow_item::parse(const Json::Value& entry, std::int32_t width, std::int32_t
       result = layers.parse(entry, width, height);
       break;
     case effect_none:
-      return false;
+      break;
   }
   const Json::Value* effect_name = json_string(entry, "effectName");
   if (effect_name != nullptr) name = effect_name->asString();

@@ -7,6 +7,8 @@
 #include "core/demo_engine.h"
 #include "core/json_access.h"
 
+using namespace description_json;
+
 namespace {
 
 std::string string_or_empty(const Json::Value& entry, const char* key) {

@@ -18,6 +18,8 @@ const Json::Value* find_typed(const Json::Value& object, const char* key, Json::
 
 }  // namespace
 
+namespace description_json {
+
 const Json::Value* json_bool(const Json::Value& object, const char* key) {
   return find_typed(object, key, Json::booleanValue);
 }
@@ -62,3 +64,5 @@ std::uint32_t json_number_to_u32(const Json::Value& number) {
 float json_number_to_float(const Json::Value& number) {
   return json_is_number(number) ? narrow_to_float(number.asDouble()) : 0.0f;
 }
+
+}  // namespace description_json

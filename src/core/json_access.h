@@ -7,6 +7,8 @@
 
 #include <json/value.h>
 
+namespace description_json {
+
 const Json::Value* json_bool(const Json::Value& object, const char* key);
 // Integers and reals; never a boolean, although jsoncpp can convert one.
 const Json::Value* json_number(const Json::Value& object, const char* key);
@@ -19,3 +21,5 @@ bool json_is_number(const Json::Value& value);
 std::uint32_t json_number_to_u32(const Json::Value& number);
 // A number rounded to the nearest 32-bit float.
 float json_number_to_float(const Json::Value& number);
+
+}  // namespace description_json
