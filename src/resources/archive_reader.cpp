@@ -74,14 +74,18 @@ bool inflate_entry(archive_entry& e, std::size_t index, const std::uint8_t* comp
                    std::string& problem) {
   // An entry that stores nothing holds nothing: no stream is needed for it.
   if (e.uncompressed_size == 0 && e.compressed_size == 0) return true;
-  e.data.reset(new (std::nothrow) std::uint8_t[e.uncompressed_size ? e.uncompressed_size : 1]);
+  // One spare byte tells a stream that yields more than the stored size from
+  // one that is cut short.
+  const std::uint64_t capacity = std::uint64_t(e.uncompressed_size) + 1;
+  e.data.reset(new (std::nothrow) std::uint8_t[capacity]);
   if (!e.data) {
     problem = resource_messages::no_memory(e.name, index, e.uncompressed_size);
     return false;
   }
-  uLongf produced = e.uncompressed_size;
+  uLongf produced = static_cast<uLongf>(capacity);
+  if (produced != capacity) produced = e.uncompressed_size;  // narrow uLongf: no spare byte
   const int rc = uncompress(e.data.get(), &produced, compressed, e.compressed_size);
-  if (rc == Z_BUF_ERROR && produced == e.uncompressed_size) {
+  if ((rc == Z_OK || rc == Z_BUF_ERROR) && produced > e.uncompressed_size) {
     problem = resource_messages::inflates_longer(e.name, index, e.uncompressed_size);
     return false;
   }
