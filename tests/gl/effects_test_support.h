@@ -9,10 +9,9 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include "assets/texture_asset.h"
 #include "gl/gl_test_context.h"
 #include "resources/demo_filesystem.h"
-
-class texture_asset;
 
 // The default vertex shader of the single-shader effect: passes the texture
 // coordinates and the colour on.
