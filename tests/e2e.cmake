@@ -1,0 +1,13 @@
+# The real player end to end: each test runs build/kestrune in a temporary
+# working folder on a private Xvfb display.
+kestrune_add_test(e2e_player_tests
+  SOURCES
+    e2e/e2e_support.cpp
+    e2e/e2e_demo.cpp
+    e2e/player_run_test.cpp
+    e2e/player_failure_test.cpp
+    e2e/player_archive_test.cpp
+  MODULES resources)
+if(TARGET kestrune)
+  add_dependencies(e2e_player_tests kestrune)
+endif()

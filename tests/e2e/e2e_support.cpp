@@ -1,0 +1,398 @@
+#include "e2e/e2e_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
+#include <regex>
+#include <stdexcept>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+clock_type::time_point deadline(double seconds) {
+  return clock_type::now() +
+         std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(seconds));
+}
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+private_display::private_display(int width, int height) : width_(width), height_(height) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string fd = std::to_string(fds[1]);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    return;
+  }
+  // Xvfb writes its display number once it accepts clients.
+  std::string number;
+  const auto end = deadline(20);
+  while (clock_type::now() < end) {
+    pollfd poller{fds[0], POLLIN, 0};
+    if (poll(&poller, 1, 100) <= 0) continue;
+    char c = 0;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (!number.empty()) name_ = ":" + number;
+}
+
+private_display::~private_display() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+player_process::player_process(const fs::path& work_dir, const std::string& display,
+                               const std::vector<std::string>& env) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return;
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    return;
+  }
+  const std::string binary = player_binary().string();
+  pid_ = fork();
+  if (pid_ == 0) {
+    // A group of its own, so that a hung player and its error box can be
+    // ended together.
+    setpgid(0, 0);
+    if (chdir(work_dir.c_str()) != 0) _exit(126);
+    if (display.empty()) {
+      unsetenv("DISPLAY");
+    } else {
+      setenv("DISPLAY", display.c_str(), 1);
+    }
+    for (const std::string& entry : env) {
+      const auto eq = entry.find('=');
+      setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+    }
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (pid_ < 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return;
+  }
+  setpgid(pid_, pid_);
+  out_reader_ = std::thread([this, fd = out_pipe[0]] { read_pipe(fd, true); });
+  err_reader_ = std::thread([this, fd = err_pipe[0]] { read_pipe(fd, false); });
+}
+
+player_process::~player_process() {
+  if (pid_ > 0 && !exited_) {
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (out_reader_.joinable()) out_reader_.join();
+  if (err_reader_.joinable()) err_reader_.join();
+}
+
+void player_process::read_pipe(int fd, bool is_stdout) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    std::lock_guard<std::mutex> lock(mutex_);
+    (is_stdout ? out_ : err_).append(buffer, static_cast<std::size_t>(n));
+    changed_.notify_all();
+  }
+  close(fd);
+}
+
+bool player_process::wait_for_line(const std::string& text, double timeout_seconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_until(lock, deadline(timeout_seconds), [&] {
+    std::istringstream lines(out_);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  });
+}
+
+bool player_process::running() {
+  if (pid_ <= 0 || exited_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  exited_ = true;
+  exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return false;
+}
+
+bool player_process::wait_exit(double timeout_seconds) {
+  const auto end = deadline(timeout_seconds);
+  while (running() && clock_type::now() < end) sleep_ms(20);
+  const bool ended = !running();
+  if (!ended) {
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exited_ = true;
+  }
+  if (out_reader_.joinable()) out_reader_.join();
+  if (err_reader_.joinable()) err_reader_.join();
+  return ended;
+}
+
+std::vector<std::string> player_process::lines() {
+  std::istringstream text(stdout_text());
+  std::vector<std::string> result;
+  std::string line;
+  while (std::getline(text, line)) result.push_back(line);
+  return result;
+}
+
+std::string player_process::stdout_text() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return out_;
+}
+
+std::string player_process::stderr_text() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return err_;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string run_on(const std::string& display, const std::string& command) {
+  return run("DISPLAY=" + display + " " + command + " 2>/dev/null");
+}
+
+std::string find_window(const std::string& display, const std::string& name) {
+  std::istringstream ids(run_on(display, "xdotool search --name " + quoted(name)));
+  std::string id;
+  ids >> id;
+  return id;
+}
+
+std::string wait_for_window(const std::string& display, const std::string& name,
+                            double timeout_seconds) {
+  const auto end = deadline(timeout_seconds);
+  for (;;) {
+    std::string id = find_window(display, name);
+    if (!id.empty() || clock_type::now() >= end) return id;
+    sleep_ms(100);
+  }
+}
+
+std::string window_name(const std::string& display, const std::string& id) {
+  std::string name = run_on(display, "xdotool getwindowname " + id);
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  return name;
+}
+
+rect window_geometry(const std::string& display, const std::string& id) {
+  const std::string info = run_on(display, "xwininfo -id " + id);
+  rect r;
+  const auto field = [&](const char* label) {
+    const std::regex pattern(std::string(label) + R"(:\s+(-?\d+))");
+    std::smatch match;
+    return std::regex_search(info, match, pattern) ? std::stoi(match[1]) : -1;
+  };
+  r.x = field("Absolute upper-left X");
+  r.y = field("Absolute upper-left Y");
+  r.width = field("Width");
+  r.height = field("Height");
+  return r;
+}
+
+rgb screenshot::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(x)) * 3;
+  return {pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+screenshot take_screenshot(const private_display& display) {
+  screenshot shot;
+  char name[] = "/tmp/kestrune-shot-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return shot;
+  close(fd);
+  run("import -display " + display.name() + " -silent -window root -depth 8 rgb:" + name +
+      " 2>/dev/null");
+  std::ifstream in(name, std::ios::binary);
+  shot.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::remove(name);
+  if (shot.pixels.size() == static_cast<std::size_t>(display.width() * display.height() * 3)) {
+    shot.width = display.width();
+    shot.height = display.height();
+  }
+  return shot;
+}
+
+bool near(rgb colour, rgb expected, int tolerance) {
+  return std::abs(colour.r - expected.r) <= tolerance &&
+         std::abs(colour.g - expected.g) <= tolerance &&
+         std::abs(colour.b - expected.b) <= tolerance;
+}
+
+void press_key(const std::string& display, const std::string& id, const std::string& key) {
+  const rect r = window_geometry(display, id);
+  run_on(display, "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                      std::to_string(r.y + r.height / 2));
+  run_on(display, "xdotool windowfocus " + id);
+  run_on(display, "xdotool key " + key);
+}
+
+bool click_ok(const std::string& display, const std::string& id) {
+  // xmessage lays its buttons out below the message: the OK button is the
+  // lowest child of the dialog.
+  const std::string tree = run_on(display, "xwininfo -tree -id " + id);
+  const std::regex child(R"(0x[0-9a-f]+ .*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))");
+  std::istringstream lines(tree);
+  std::string line;
+  bool first = true;
+  int best_top = -1;
+  int x = 0;
+  int y = 0;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, child)) continue;
+    if (first) {  // the dialog's own frame holds everything
+      first = false;
+      continue;
+    }
+    const int top = std::stoi(m[4]);
+    if (top > best_top) {
+      best_top = top;
+      x = std::stoi(m[3]) + std::stoi(m[1]) / 2;
+      y = top + std::stoi(m[2]) / 2;
+    }
+  }
+  if (best_top < 0) return false;
+  sleep_ms(300);  // let the dialog map completely before the click
+  run_on(display, "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  return true;
+}
+
+temp_folder::temp_folder(const std::string& label) {
+  static int counter = 0;
+  path_ = fs::temp_directory_path() /
+          ("kestrune-e2e-" + label + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+temp_folder::~temp_folder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void temp_folder::write(const std::string& name, const std::string& text) const {
+  fs::create_directories((path_ / name).parent_path());
+  std::ofstream(path_ / name, std::ios::binary) << text;
+}
+
+fs::path player_binary() { return fs::path(KESTRUNE_BINARY_DIR) / "kestrune"; }
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  if (!text.empty() && text.back() != '\n') lines.push_back("<no line end>");
+  return lines;
+}
+
+bool activation_matches(const std::string& actual, const std::string& expected) {
+  const std::string wildcard = " at time: *";
+  if (expected.size() < wildcard.size() ||
+      expected.compare(expected.size() - wildcard.size(), wildcard.size(), wildcard) != 0) {
+    return actual == expected;
+  }
+  const std::string prefix = expected.substr(0, expected.size() - 1);
+  if (actual.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::regex start_pattern(R"(; start=([^;]+);)");
+  std::smatch start;
+  if (!std::regex_search(prefix, start, start_pattern)) return false;
+  try {
+    std::size_t used = 0;
+    const std::string time_text = actual.substr(prefix.size());
+    const double time = std::stod(time_text, &used);
+    return used == time_text.size() && time >= std::stod(start[1]);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string compare_output(const std::string& actual, const std::string& expected) {
+  const std::vector<std::string> got = split_lines(actual);
+  const std::vector<std::string> want = split_lines(expected);
+  for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+    const std::string g = i < got.size() ? got[i] : "<missing>";
+    const std::string w = i < want.size() ? want[i] : "<nothing more>";
+    if (i >= got.size() || i >= want.size() || !activation_matches(g, w)) {
+      return "line " + std::to_string(i + 1) + ": got [" + g + "] expected [" + w +
+             "]\nwhole output:\n" + actual;
+    }
+  }
+  return "";
+}
+
+}  // namespace e2e

@@ -1,0 +1,133 @@
+#pragma once
+// Running the real player end to end: a private X display per test (so that
+// tests running side by side never see each other's windows), the player as
+// a child process with its standard output read line by line, screenshots,
+// and the X tools a user's hands stand in for (ESC, clicking OK).
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// An Xvfb of our own on a free display number, stopped by its PID.
+class private_display {
+public:
+  private_display(int width, int height);
+  ~private_display();
+  private_display(const private_display&) = delete;
+  private_display& operator=(const private_display&) = delete;
+
+  bool ok() const { return !name_.empty(); }
+  const std::string& name() const { return name_; }  // ":N"
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+private:
+  pid_t pid_ = -1;
+  std::string name_;
+  int width_;
+  int height_;
+};
+
+// One run of build/kestrune in `work_dir`. `env` entries ("NAME=value")
+// are added to the test's own environment; DISPLAY is set to `display`, or
+// removed when it is empty.
+class player_process {
+public:
+  player_process(const fs::path& work_dir, const std::string& display,
+                 const std::vector<std::string>& env);
+  ~player_process();
+  player_process(const player_process&) = delete;
+  player_process& operator=(const player_process&) = delete;
+
+  // Waits until a line of standard output contains `text`.
+  bool wait_for_line(const std::string& text, double timeout_seconds);
+  // Waits for the process to end; false (and the process killed) on timeout.
+  bool wait_exit(double timeout_seconds);
+  bool running();
+  int exit_status() const { return exit_status_; }  // -1 unless it exited normally
+
+  std::vector<std::string> lines();
+  std::string stdout_text();
+  std::string stderr_text();
+
+private:
+  void read_pipe(int fd, bool is_stdout);
+
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int exit_status_ = -1;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string out_;
+  std::string err_;
+  std::thread out_reader_;
+  std::thread err_reader_;
+};
+
+// Runs a shell command line and returns its standard output.
+std::string run(const std::string& command);
+// `command` run with DISPLAY set to `display`.
+std::string run_on(const std::string& display, const std::string& command);
+
+struct rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+struct rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+// The id of the first window whose name matches the regular expression
+// `name` (as xdotool understands it); empty when there is none by then.
+std::string wait_for_window(const std::string& display, const std::string& name,
+                            double timeout_seconds);
+std::string find_window(const std::string& display, const std::string& name);
+std::string window_name(const std::string& display, const std::string& id);
+rect window_geometry(const std::string& display, const std::string& id);
+
+// The whole screen, 8-bit RGB, rows from the top.
+struct screenshot {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  rgb at(int x, int y) const;
+};
+screenshot take_screenshot(const private_display& display);
+bool near(rgb colour, rgb expected, int tolerance = 24);
+
+// Presses and releases a key (xdotool name) with the pointer over window `id`.
+void press_key(const std::string& display, const std::string& id, const std::string& key);
+// Clicks the OK button of the error box `id` as a user would; false when no
+// button was found.
+bool click_ok(const std::string& display, const std::string& id);
+
+// A new empty folder under the system's temporary folder, removed with the
+// object.
+class temp_folder {
+public:
+  explicit temp_folder(const std::string& label);
+  ~temp_folder();
+  const fs::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& text) const;
+
+private:
+  fs::path path_;
+};
+
+fs::path player_binary();
+
+// Compares standard output with the expected text line by line. An
+// expected line that ends in " at time: *" matches any activation time that
+// is a number not before the line's own start time. Returns a description
+// of the first difference, or an empty string.
+std::string compare_output(const std::string& actual, const std::string& expected);
+
+}  // namespace e2e

@@ -1,0 +1,203 @@
+// Every way start-up and the run phase can fail, as a user meets them: the
+// error box with its text, what standard output held when it appeared, the
+// rest of the output once OK was clicked, and an exit status of 0.
+
+#include <gtest/gtest.h>
+
+#include "e2e/e2e_demo.h"
+#include "e2e/e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+const char* const close_lines = "----===== DEMO FILE SYSTEM (close)=====----- \n<eod>\n";
+const char* const parsed_lines =
+    "Config parsed successfully\n"
+    "Assets parsed successfully [ AUDIO = 1 TEXTURES = 0 ]\n";
+
+std::string description(const std::string& configuration, const std::string& assets,
+                        const std::string& flow) {
+  return "{ \"configuration\": " + configuration + ", \"assets\": " + assets + ", \"flow\": [ " +
+         flow + " ] }";
+}
+
+const char* const tone_assets = R"({ "music": [ { "ref": "tone", "path": "data/tone.wav" } ] })";
+const char* const windowed =
+    R"({ "nativeScreen": false, "windowed": true, "width": 120, "height": 90, "defaultMusic": "tone")";
+
+std::string config(const std::string& more = "") {
+  return std::string(windowed) + (more.empty() ? "" : ", " + more) + " }";
+}
+
+std::string red_item() { return single_shader_entry("red", 0, 1, "data/red.fs"); }
+const char* const red_item_line = "* Loading Effect (Single Shader): data/red.fs\n";
+std::string summary(int items, const char* time) {
+  return "Demo Flow parsed successfully [ ITEMS = " + std::to_string(items) +
+         "; EXPECTED demo time = " + time + "s ]\n";
+}
+
+class player_failure : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    write_shaders(folder);
+    write_solid_shader(folder, "data/red.fs", 1, 0, 0);
+    folder.write("data/broken.fs", "#version 420 core\nnot a shader\n");
+    ASSERT_TRUE(write_tone(folder, "data/tone.wav", 1, 440));
+  }
+
+  private_display display{320, 240};
+  temp_folder folder{"failure"};
+};
+
+struct boxed_failure {
+  const char* name;
+  std::string description;
+  std::string before_box;  // standard output when the box appears
+  bool before_is_prefix;   // the driver's shader log follows: compare the start only
+  std::string box_text;
+  std::string after_box;   // the rest of standard output
+};
+
+}  // namespace
+
+TEST_F(player_failure, fatal_errors_show_their_box_after_the_output_before_them) {
+  const std::string up_to_music = start_up_lines() + parsed_lines + red_item_line + summary(1, "1") +
+                                  "- loading default music: tone\n";
+  const boxed_failure cases[] = {
+      {"configuration missing", R"({ "assets": {}, "flow": [] })", start_up_lines(), false,
+       "Invalid or corrupted demo config!", "<eod>\n"},
+      {"music element not an object", description(config(), R"({ "music": [ "tone" ] })", ""),
+       start_up_lines() + "Config parsed successfully\nERR: failed to parse sound assets!\n", false,
+       "Invalid or corrupted demo config!", "<eod>\n"},
+      {"flow entry without end",
+       description(config(), tone_assets, R"({ "start": 0, "effect": "single_shader", "src": "x" })"),
+       start_up_lines() + parsed_lines, false, "Invalid or corrupted demo config!", "<eod>\n"},
+      {"broken geometry entry, later entries still read",
+       description(config(), tone_assets,
+                   R"({ "start": 0, "end": 1, "effect": "geometry", "effectName": "broken",
+                        "vs_src": "data/geo.vs", "fs_src": "data/geo.fs" }, )" +
+                       red_item()),
+       start_up_lines() + parsed_lines +
+           "* Loading Effect (Geometry): broken\n"
+           "ERR: preloading of the last flow has failed!* Loading Effect (Single Shader): "
+           "data/red.fs\n",
+       false, "Invalid or corrupted demo config!", "<eod>\n"},
+      {"default music names no asset",
+       description(R"({ "nativeScreen": false, "windowed": true, "width": 120, "height": 90,
+                        "defaultMusic": "other" })",
+                   tone_assets, red_item()),
+       start_up_lines() + parsed_lines + red_item_line + summary(1, "1"), false, "Invalid Default Music setting",
+       "<eod>\n"},
+      {"music file missing",
+       description(config(), R"({ "music": [ { "ref": "tone", "path": "data/none.wav" } ] })",
+                   red_item()),
+       start_up_lines() + parsed_lines + red_item_line + summary(1, "1") + "- loading default music: tone\n", true,
+       "Audio asset could not be loaded correctly!", "<eod>\n"},
+      {"texture missing with preloading",
+       description(config(), R"({ "music": [ { "ref": "tone", "path": "data/tone.wav" } ],
+                                  "textures": [ { "ref": "t", "path": "data/none.png" } ] })",
+                   red_item()),
+       start_up_lines() +
+           "Config parsed successfully\n"
+           "Assets parsed successfully [ AUDIO = 1 TEXTURES = 1 ]\n" +
+           red_item_line + summary(1, "1") +
+           "- loading default music: tone\n"
+           "- loading texture: data/none.png\n",
+       false, "Fatal error: could not load all texture assets required for this demo!", close_lines},
+      {"flow item that cannot load with preloading",
+       description(config(), tone_assets, single_shader_entry("bad", 0, 1, "data/broken.fs")),
+       start_up_lines() + parsed_lines + "* Loading Effect (Single Shader): data/broken.fs\n" +
+           summary(1, "1") + "- loading default music: tone\n" +
+           "ERROR::SHADER_COMPILATION_ERROR in: data/broken.fs\n",
+       true,
+       "Fatal error: could not load all flow item required for this demo!", close_lines},
+      {"onStart script that throws",
+       description(config(R"("onStart": "no_such_function();")"), tone_assets, red_item()),
+       up_to_music, false, "SCRIPT CONFIG::ONSTART failed to execute", close_lines},
+  };
+  for (const boxed_failure& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write("data/demo.json", c.description);
+    player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
+    const std::string box = wait_for_window(display.name(), "^Error$", 30);
+    ASSERT_FALSE(box.empty()) << player.stdout_text() << player.stderr_text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(find_window(display.name(), "^Kestrune Demo Engine").empty())
+        << "the player's window is gone before its box appears";
+    const std::string before = player.stdout_text();
+    if (c.before_is_prefix) {
+      EXPECT_EQ(before.substr(0, c.before_box.size()), c.before_box) << before;
+    } else {
+      EXPECT_EQ(before, c.before_box);
+    }
+    EXPECT_TRUE(player.running()) << "the box waits for the user";
+    ASSERT_TRUE(click_ok(display.name(), box));
+    ASSERT_TRUE(player.wait_exit(20)) << "OK ends the box";
+    EXPECT_EQ(player.exit_status(), 0);
+    EXPECT_EQ(player.stdout_text(), before + c.after_box);
+    // The message reaches standard error too, for a user without a display.
+    EXPECT_NE(player.stderr_text().find(c.box_text + "\n"), std::string::npos)
+        << player.stderr_text();
+  }
+}
+
+TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_only) {
+  struct script_case {
+    const char* on_load;
+    const char* engine_line;  // the script engine's own report, if any
+  };
+  const script_case cases[] = {
+      {"print('unclosed';", "SCRIPTING ENGINE ERROR:  - syntax error - "},
+      {"no_such_function();", nullptr},
+  };
+  for (const script_case& c : cases) {
+    SCOPED_TRACE(c.on_load);
+    folder.write("data/demo.json",
+                 description(config(std::string(R"("onLoad": ")") + c.on_load + "\""), tone_assets,
+                             red_item()));
+    player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(player.wait_exit(30)) << "no box waits for a click";
+    EXPECT_EQ(player.exit_status(), 0);
+    const std::string expected_start = start_up_lines() + parsed_lines + red_item_line + summary(1, "1");
+    const std::string out = player.stdout_text();
+    ASSERT_EQ(out.substr(0, expected_start.size()), expected_start);
+    std::string rest = out.substr(expected_start.size());
+    if (c.engine_line != nullptr) {
+      ASSERT_EQ(rest.rfind(c.engine_line, 0), 0u) << rest;
+      rest = rest.substr(rest.find('\n') + 1);
+    }
+    EXPECT_EQ(rest, "SCRIPT CONFIG::ONLOAD failed to execute\n<eod>\n");
+    EXPECT_TRUE(player.stderr_text().empty()) << player.stderr_text();
+  }
+}
+
+TEST_F(player_failure, without_a_display_glfw_cannot_start_and_says_so_on_standard_error) {
+  folder.write("data/demo.json", description(config(), tone_assets, red_item()));
+  player_process player(folder.path(), "", {"SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
+  ASSERT_TRUE(player.wait_exit(30));
+  EXPECT_EQ(player.exit_status(), 0);
+  EXPECT_EQ(player.stdout_text(), start_up_lines() + parsed_lines + red_item_line + summary(1, "1") +
+                                      "- loading default music: tone\n<eod>\n");
+  EXPECT_NE(player.stderr_text().find("glfwInit failed!\n"), std::string::npos)
+      << player.stderr_text();
+}
+
+TEST_F(player_failure, a_window_that_cannot_be_created_is_explained_in_one_line) {
+  folder.write("data/demo.json",
+               description(R"({ "nativeScreen": false, "windowed": true, "width": 0, "height": 90,
+                                "defaultMusic": "tone" })",
+                           tone_assets, red_item()));
+  player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
+  ASSERT_TRUE(player.wait_exit(30));
+  EXPECT_EQ(player.exit_status(), 0);
+  const std::string expected_start = start_up_lines() + parsed_lines + red_item_line + summary(1, "1") +
+                                     "- loading default music: tone\n"
+                                     "ERR: could not create the window: ";
+  const std::string out = player.stdout_text();
+  EXPECT_EQ(out.substr(0, expected_start.size()), expected_start) << out;
+  const std::string reason = out.substr(std::min(out.size(), expected_start.size()));
+  EXPECT_NE(reason.find("0x90"), std::string::npos) << "GLFW names the size: " << reason;
+  EXPECT_EQ(reason.substr(reason.find('\n') + 1), "<eod>\n");
+}
