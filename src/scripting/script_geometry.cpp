@@ -19,21 +19,12 @@ constexpr const char* vertex_keys[floats_per_vertex] = {"x", "y", "z", "r", "g",
 // The arrays getGeometry builds are at least this long (holes below it).
 constexpr duk_uarridx_t min_array_length = 4;
 
-// The key pointers are stable literals, so Duktape's literal cache applies.
-void put_key(duk_context* ctx, duk_idx_t object, const char* key) {
-#if defined(DUK_USE_PREFER_SIZE)
-  duk_put_prop_lstring(ctx, object, key, 1);
-#else
-  duk_put_prop_literal_raw(ctx, object, key, 1);
-#endif
-}
-
-void get_key(duk_context* ctx, duk_idx_t object, const char* key) {
-#if defined(DUK_USE_PREFER_SIZE)
-  duk_get_prop_lstring(ctx, object, key, 1);
-#else
-  duk_get_prop_literal_raw(ctx, object, key, 1);
-#endif
+// [ ] -> [ key0 .. key7 ], the vertex keys, for the per-vertex loops to
+// duplicate (cheaper than looking each key up again).
+duk_idx_t push_vertex_keys(duk_context* ctx) {
+  const duk_idx_t first = duk_get_top(ctx);
+  for (const char* key : vertex_keys) duk_push_lstring(ctx, key, 1);
+  return first;
 }
 
 // [ array ] -> [ array ], length raised to the minimum.
@@ -45,17 +36,21 @@ void pad_length(duk_context* ctx, duk_uarridx_t count) {
 
 // [ ] -> [ array of vertex objects ]
 void push_vertices(duk_context* ctx, const float* floats, duk_uarridx_t count) {
+  const duk_idx_t keys = push_vertex_keys(ctx);
   duk_push_array(ctx);
   for (duk_uarridx_t j = 0; j < count; ++j) {
     duk_push_object(ctx);
     const float* vertex = floats + static_cast<std::size_t>(j) * floats_per_vertex;
     for (int k = 0; k < floats_per_vertex; ++k) {
+      duk_dup(ctx, keys + k);
       duk_push_number(ctx, vertex[k]);
-      put_key(ctx, -2, vertex_keys[k]);
+      duk_put_prop(ctx, -3);
     }
     duk_put_prop_index(ctx, -2, j);
   }
   pad_length(ctx, count);
+  duk_replace(ctx, keys);
+  duk_pop_n(ctx, floats_per_vertex - 1);
 }
 
 // [ ] -> [ array of numbers ]
@@ -104,12 +99,15 @@ double number_or_zero(duk_context* ctx, duk_idx_t index) {
 // that are not objects read as all zeros.
 float* push_vertex_floats(duk_context* ctx, duk_idx_t array, duk_size_t count) {
   auto* floats = static_cast<float*>(duk_push_fixed_buffer(ctx, count * floats_per_vertex * sizeof(float)));
+  const duk_idx_t keys = push_vertex_keys(ctx);
   for (duk_size_t j = 0; j < count; ++j) {
     duk_get_prop_index(ctx, array, static_cast<duk_uarridx_t>(j));
+    const bool is_object = duk_is_object(ctx, -1);
     for (int k = 0; k < floats_per_vertex; ++k) {
       double value = 0.0;
-      if (duk_is_object(ctx, -1)) {
-        get_key(ctx, -1, vertex_keys[k]);
+      if (is_object) {
+        duk_dup(ctx, keys + k);
+        duk_get_prop(ctx, -2);
         value = number_or_zero(ctx, -1);
         duk_pop(ctx);
       }
@@ -117,6 +115,7 @@ float* push_vertex_floats(duk_context* ctx, duk_idx_t array, duk_size_t count) {
     }
     duk_pop(ctx);
   }
+  duk_pop_n(ctx, floats_per_vertex);
   return floats;
 }
 
