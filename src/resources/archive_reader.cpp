@@ -101,17 +101,22 @@ bool inflate_entry(archive_entry& e, std::size_t index, const std::uint8_t* comp
 }
 
 // Reads the data area in table order, one read per entry, inflating each
-// entry as soon as its bytes are in; the compressed bytes are not kept.
+// entry as soon as its bytes are in; the compressed bytes are not kept. The
+// read buffer only grows and is never cleared: each read fills what it uses.
 bool inflate_entries(std::FILE* f, std::vector<archive_entry>& entries, std::string& problem) {
-  std::vector<std::uint8_t> compressed;
+  std::unique_ptr<std::uint8_t[]> compressed;
+  std::size_t capacity = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     archive_entry& e = entries[i];
-    compressed.resize(e.compressed_size);
-    if (!read_exactly(f, compressed.data(), compressed.size())) {
+    if (e.compressed_size > capacity) {
+      capacity = e.compressed_size;
+      compressed.reset(new std::uint8_t[capacity]);
+    }
+    if (e.compressed_size && !read_exactly(f, compressed.get(), e.compressed_size)) {
       problem = resource_messages::data_unreadable(e.name, i);
       return false;
     }
-    if (!inflate_entry(e, i, compressed.data(), problem)) return false;
+    if (!inflate_entry(e, i, compressed.get(), problem)) return false;
   }
   return true;
 }
