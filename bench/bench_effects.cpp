@@ -1,0 +1,422 @@
+// Frame-time ratios of the effects against minimal GL loops drawing the
+// same things, all measured in one run on the same context:
+//  1. a single-shader effect against a loop that draws the same quad with
+//     the same shader program (goal: at most 1.05);
+//  2. a multi-layer effect of 4 layers of 1,000 triangles each against a
+//     loop issuing the same draws into the same kind of targets (goal: at
+//     most 1.25);
+//  3. a geometry effect of 10,000 vertices whose before-render script calls
+//     getGeometry and setGeometry every frame against the same effect
+//     without the script (printed only).
+// Each frame ends with glFinish so that the rasteriser's work is counted.
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/flow_item.h"
+#include "effects/time_line_item_geometry.h"
+#include "effects/time_line_item_layers.h"
+#include "effects/time_line_item_single_shader.h"
+#include "resources/demo_filesystem.h"
+#include "resources/error_box.h"
+#include "scripting/script_engine.h"
+
+#include <json/reader.h>
+
+namespace {
+
+constexpr int window_width = 640;
+constexpr int window_height = 360;
+constexpr int layer_count = 4;
+constexpr int triangles_per_layer = 1000;
+
+const char* const vertex_shader = R"(#version 420 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 colour_in;
+layout(location = 2) in vec2 uv_in;
+out vec2 uv;
+out vec3 colour;
+void main() { uv = uv_in; colour = colour_in; gl_Position = vec4(position, 1.0); }
+)";
+
+const char* const plasma_shader = R"(#version 420 core
+in vec2 uv;
+out vec4 outColor;
+uniform float iTime;
+uniform vec2 iRes;
+void main() {
+  vec2 p = uv * iRes / iRes.y;
+  float v = sin(p.x * 10.0 + iTime) + sin(p.y * 7.0 - iTime) + sin((p.x + p.y) * 5.0);
+  outColor = vec4(0.5 + 0.5 * sin(v), 0.5 + 0.5 * cos(v), 0.5, 1.0);
+}
+)";
+
+const char* const colour_shader = R"(#version 420 core
+in vec2 uv;
+in vec3 colour;
+out vec4 outColor;
+void main() { outColor = vec4(colour, 1.0); }
+)";
+
+const char* const compose_shader = R"(#version 420 core
+in vec2 uv;
+out vec4 outColor;
+layout(binding = 0) uniform sampler2D l0;
+layout(binding = 1) uniform sampler2D l1;
+layout(binding = 2) uniform sampler2D l2;
+layout(binding = 3) uniform sampler2D l3;
+void main() {
+  outColor = vec4((texture(l0, uv).rgb + texture(l1, uv).rgb + texture(l2, uv).rgb + texture(l3, uv).rgb) * 0.25, 1.0);
+}
+)";
+
+const char* const round_trip_script = "var g = getGeometry(); g.vertices[0].x = -1; setGeometry(g);";
+
+void write_file(const std::string& name, const std::string& text) {
+  std::filesystem::path path(name);
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+Json::Value parse_json(const std::string& text) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+  return value;
+}
+
+// ---- minimal GL loop parts ------------------------------------------------
+
+GLuint compile(GLenum type, const char* source) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  return shader;
+}
+
+GLuint build_program(const char* fragment) {
+  GLuint program = glCreateProgram();
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex_shader);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glBindFragDataLocation(program, 0, "outColor");
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  return program;
+}
+
+struct mesh {
+  GLuint vertex_array = 0;
+  GLuint buffers[2] = {};
+  GLsizei count = 0;
+};
+
+mesh make_mesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& elements) {
+  mesh m;
+  glGenVertexArrays(1, &m.vertex_array);
+  glBindVertexArray(m.vertex_array);
+  glGenBuffers(2, m.buffers);
+  glBindBuffer(GL_ARRAY_BUFFER, m.buffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * 4), vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.buffers[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(elements.size() * 4), elements.data(), GL_STATIC_DRAW);
+  for (GLuint a = 0; a < 3; ++a) {
+    const GLint sizes[] = {3, 3, 2};
+    const std::size_t offsets[] = {0, 12, 24};
+    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(offsets[a]));
+    glEnableVertexAttribArray(a);
+  }
+  glBindVertexArray(0);
+  m.count = static_cast<GLsizei>(elements.size());
+  return m;
+}
+
+void draw(const mesh& m) {
+  glBindVertexArray(m.vertex_array);
+  glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+}
+
+void free_mesh(mesh& m) {
+  glDeleteBuffers(2, m.buffers);
+  glDeleteVertexArrays(1, &m.vertex_array);
+}
+
+const std::vector<float> quad_vertices = {-1, 1, 0, 1, 1, 1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0,
+                                          1, -1, 0, 1, 1, 1, 1, 1, -1, -1, 0, 1, 1, 1, 0, 1};
+const std::vector<std::uint32_t> quad_elements = {0, 1, 2, 2, 3, 0};
+
+// ---- scenes ----------------------------------------------------------------
+
+struct layer_geometry {
+  std::vector<float> vertices;
+  std::vector<std::uint32_t> elements;
+  std::string json;
+};
+
+// Small triangles scattered over the screen, one colour per layer.
+layer_geometry make_layer(int index, int triangles) {
+  std::mt19937 random(static_cast<unsigned>(index + 1));
+  std::uniform_real_distribution<float> where(-1.0f, 0.9f);
+  layer_geometry g;
+  std::ostringstream vertices;
+  std::ostringstream elements;
+  for (int t = 0; t < triangles; ++t) {
+    const float x = where(random);
+    const float y = where(random);
+    const float corners[3][2] = {{x, y}, {x + 0.1f, y}, {x, y + 0.1f}};
+    for (int c = 0; c < 3; ++c) {
+      const float v[8] = {corners[c][0], corners[c][1], 0.0f, index == 0 ? 1.0f : 0.2f,
+                          index == 1 ? 1.0f : 0.2f, index >= 2 ? 1.0f : 0.2f, 0.0f, 0.0f};
+      g.vertices.insert(g.vertices.end(), v, v + 8);
+      const std::uint32_t n = static_cast<std::uint32_t>(t * 3 + c);
+      g.elements.push_back(n);
+      vertices << (n ? "," : "") << R"({"xyz":[)" << v[0] << "," << v[1] << ",0],\"rgb\":[" << v[3] << ","
+               << v[4] << "," << v[5] << R"(],"uv":[0,0]})";
+      elements << (n ? "," : "") << n;
+    }
+  }
+  g.json = R"({"vs_src":"data/base3.vs","fs_src":"data/colour.fs","vertices":[)" + vertices.str() +
+           R"(],"elements":[)" + elements.str() + "]}";
+  return g;
+}
+
+double seconds_of(const std::function<void()>& frame, int frames) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) {
+    frame();
+    glFinish();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One loop of a comparison: `prepare` runs before each block of frames
+// (binding what the loop draws with, as at the start of an entry), `frame`
+// draws one frame.
+struct frame_loop {
+  std::function<void()> prepare;
+  std::function<void()> frame;
+};
+
+// Alternates short blocks of the two loops many times and keeps the best
+// block of each: on a shared machine the other load only ever adds time.
+double best_ratio(const frame_loop& measured, const frame_loop& baseline, int frames_per_block,
+                  double& measured_ms, double& baseline_ms) {
+  double best_measured = 1e30;
+  double best_baseline = 1e30;
+  for (int round = 0; round < 25; ++round) {
+    baseline.prepare();
+    best_baseline = std::min(best_baseline, seconds_of(baseline.frame, frames_per_block));
+    measured.prepare();
+    best_measured = std::min(best_measured, seconds_of(measured.frame, frames_per_block));
+  }
+  measured_ms = best_measured * 1000.0 / frames_per_block;
+  baseline_ms = best_baseline * 1000.0 / frames_per_block;
+  return best_measured / best_baseline;
+}
+
+void report(const char* what, double ratio, double measured_ms, double baseline_ms, const char* goal) {
+  std::printf("%-58s ratio %.3f  (%.3f ms against %.3f ms per frame)%s\n", what, ratio, measured_ms,
+              baseline_ms, goal);
+}
+
+bool single_shader_bench(demo_filesystem& fs, bool& ready) {
+  flow_item owner;
+  time_line_item_single_shader effect;
+  effect.parse(parse_json(R"({"src": "data/plasma.fs"})"));
+  if (!effect.load(&owner, fs, &ready, false)) return false;
+  float time = 0.0f;
+  const frame_loop measured{[&] { effect.start(window_width, window_height, &ready); },
+                            [&] { effect.render(time += 0.01f, &ready); }};
+
+  GLuint program = build_program(plasma_shader);
+  mesh quad = make_mesh(quad_vertices, quad_elements);
+  const GLint time_location = glGetUniformLocation(program, "iTime");
+  const frame_loop baseline{
+      [&] {
+        glUseProgram(program);
+        glUniform2f(glGetUniformLocation(program, "iRes"), window_width, window_height);
+      },
+      [&] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUniform1f(time_location, time += 0.01f);
+        draw(quad);
+      }};
+  double m = 0, b = 0;
+  const double ratio = best_ratio(measured, baseline, 20, m, b);
+  report("single-shader effect / minimal quad loop", ratio, m, b, "  (goal <= 1.05)");
+  effect.stop();
+  free_mesh(quad);
+  glDeleteProgram(program);
+  return true;
+}
+
+bool layers_bench(demo_filesystem& fs, bool& ready) {
+  std::vector<layer_geometry> geometry;
+  std::string layer_list;
+  for (int i = 0; i < layer_count; ++i) {
+    geometry.push_back(make_layer(i, triangles_per_layer));
+    layer_list += (i ? "," : "") + geometry.back().json;
+  }
+  flow_item owner;
+  time_line_item_layers effect;
+  const std::string entry = R"({"final_vs":"data/base3.vs","final_fs":"data/compose.fs","layers":[)" + layer_list + "]}";
+  if (!effect.parse(parse_json(entry), window_width, window_height)) return false;
+  if (!effect.load(&owner, fs, &ready)) return false;
+  float time = 0.0f;
+  const frame_loop measured{[&] { effect.start(window_width, window_height, &ready); },
+                            [&] { effect.render(time += 0.01f, &ready); }};
+
+  // The same draws: each layer into its own target with its own program,
+  // then the composition into the window.
+  std::vector<GLuint> programs;
+  std::vector<mesh> meshes;
+  std::vector<GLuint> framebuffers(layer_count);
+  std::vector<GLuint> targets(layer_count);
+  glGenFramebuffers(layer_count, framebuffers.data());
+  glGenTextures(layer_count, targets.data());
+  for (int i = 0; i < layer_count; ++i) {
+    programs.push_back(build_program(colour_shader));
+    meshes.push_back(make_mesh(geometry[i].vertices, geometry[i].elements));
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[i]);
+    glBindTexture(GL_TEXTURE_2D, targets[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, window_width, window_height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets[i], 0);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLuint compose = build_program(compose_shader);
+  mesh quad = make_mesh(quad_vertices, quad_elements);
+  const frame_loop baseline{[] {}, [&] {
+    for (int i = 0; i < layer_count; ++i) {
+      glUseProgram(programs[i]);
+      glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[i]);
+      glUniform1f(glGetUniformLocation(programs[i], "iTime"), time);
+      draw(meshes[i]);
+    }
+    glUseProgram(compose);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (int i = 0; i < layer_count; ++i) {
+      glActiveTexture(GL_TEXTURE0 + i);
+      glBindTexture(GL_TEXTURE_2D, targets[i]);
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUniform1f(glGetUniformLocation(compose, "iTime"), time += 0.01f);
+    draw(quad);
+  }};
+  double m = 0, b = 0;
+  const double ratio = best_ratio(measured, baseline, 10, m, b);
+  report("multi-layer effect, 4 x 1,000 triangles / minimal loop", ratio, m, b, "  (goal <= 1.25)");
+  effect.stop();
+  for (int i = 0; i < layer_count; ++i) {
+    free_mesh(meshes[i]);
+    glDeleteProgram(programs[i]);
+  }
+  glDeleteFramebuffers(layer_count, framebuffers.data());
+  glDeleteTextures(layer_count, targets.data());
+  free_mesh(quad);
+  glDeleteProgram(compose);
+  return true;
+}
+
+bool geometry_script_bench(demo_filesystem& fs, bool& ready) {
+  const layer_geometry g = make_layer(0, 3334);  // 10,002 vertices
+  std::string scripted_entry = g.json;
+  scripted_entry.insert(scripted_entry.size() - 1,
+                        std::string(R"(,"triggers":{"beforeRender":")") + round_trip_script + "\\n\"}");
+  flow_item owner;
+  time_line_item_geometry scripted;
+  time_line_item_geometry plain;
+  if (!scripted.parse(parse_json(scripted_entry), 0, 0) || !plain.parse(parse_json(g.json), 0, 0)) return false;
+  if (!scripted.load(&owner, fs, &ready, false) || !plain.load(&owner, fs, &ready, false)) return false;
+  float time = 0.0f;
+  auto frame_of = [&](time_line_item_geometry& effect) {
+    return [&] {
+      glClear(GL_COLOR_BUFFER_BIT);
+      effect.render(time += 0.01f, &ready);
+    };
+  };
+  // Start binds the effect's program and seeds the script geometry.
+  const frame_loop measured{[&] { scripted.start(window_width, window_height, &ready); }, frame_of(scripted)};
+  const frame_loop baseline{[&] { plain.start(window_width, window_height, &ready); }, frame_of(plain)};
+  double m = 0, b = 0;
+  const double ratio = best_ratio(measured, baseline, 4, m, b);
+  report("geometry, 10,000 vertices, getGeometry+setGeometry / none", ratio, m, b, "");
+  scripted.stop();
+  plain.stop();
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  if (glfwInit() != GLFW_TRUE) {
+    std::printf("bench_effects: no display\n");
+    return 1;
+  }
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  GLFWwindow* window = glfwCreateWindow(window_width, window_height, "bench_effects", nullptr, nullptr);
+  if (window == nullptr) {
+    std::printf("bench_effects: no GL 4.2 core context\n");
+    glfwTerminate();
+    return 1;
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(0);
+  glewExperimental = GL_TRUE;
+  glewInit();
+  glViewport(0, 0, window_width, window_height);
+
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("kestrune-bench-effects-" + std::to_string(std::random_device{}()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  write_file("data/base3.vs", vertex_shader);
+  write_file("data/plasma.fs", plasma_shader);
+  write_file("data/colour.fs", colour_shader);
+  write_file("data/compose.fs", compose_shader);
+  set_error_box_handler([](const std::string& message) { std::printf("error box: %s\n", message.c_str()); });
+
+  bool ready = false;
+  std::fflush(stdout);
+  script_engine_init(ready);
+  demo_filesystem fs;
+  fs.open();
+  std::printf("bench_effects (%dx%d window, Mesa: %s)\n", window_width, window_height,
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  bool ok = single_shader_bench(fs, ready);
+  ok = layers_bench(fs, ready) && ok;
+  ok = geometry_script_bench(fs, ready) && ok;
+
+  script_engine_cleanup(ready);
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return ok ? 0 : 1;
+}
