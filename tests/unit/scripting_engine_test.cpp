@@ -23,6 +23,22 @@ TEST_F(script_engine, init_registers_the_five_natives_in_order_then_runs_the_sel
   }
 }
 
+// A second init reuses the heap; a global the script made read-only cannot be
+// registered again, which shows the failure path.
+TEST_F(script_engine, a_native_that_cannot_be_registered_stops_init) {
+  ASSERT_TRUE(run("Object.defineProperty(this, 'getTime', { value: 1, writable: false, configurable: false });").ok);
+  bool again = false;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(script_engine_init(again));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Scripting Engine: 'print' function added\n"
+            "Scripting Engine: 'clearScreen' function added\n"
+            "Scripting Engine: Failed to add the 'getTime' function to the global scope\n");
+  EXPECT_FALSE(again);
+  EXPECT_EQ(script_engine_stack_top(), 0);
+  EXPECT_EQ(eval("getTime"), "1");
+}
+
 struct run_case {
   const char* source;
   bool ok;
