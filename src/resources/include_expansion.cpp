@@ -1,7 +1,6 @@
 #include "resources/include_expansion.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -9,10 +8,15 @@ const std::string include_keyword = "#include ";
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// isspace of the default "C" locale, fixed here so that a locale another
+// part of the program selects cannot change which names are found.
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 bool starts_with_drive(const std::string& s) {
-  return s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]));
+  const char c = s.empty() ? 0 : s[0];
+  return s.size() >= 2 && s[1] == ':' && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
 }
 
 std::string trimmed(const std::string& s) {

@@ -33,12 +33,21 @@ std::string run_output(const std::string& cmd) {
   return out;
 }
 
-// The id of the top-level window named "Error", or empty.
-std::string find_error_window() {
-  std::istringstream ids(run_output("/usr/bin/xdotool search --name '^Error$' 2>/dev/null"));
+// The id of the top-level window whose class instance is `instance`, or
+// empty. Other tests may show boxes captioned "Error" on the same display at
+// the same time; the instance name tells ours apart.
+std::string find_window(const std::string& instance) {
+  std::istringstream ids(
+      run_output("/usr/bin/xdotool search --classname '^" + instance + "$' 2>/dev/null"));
   std::string id;
   ids >> id;
   return id;
+}
+
+std::string window_name(const std::string& window) {
+  std::string name = run_output("/usr/bin/xdotool getwindowname " + window + " 2>/dev/null");
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  return name;
 }
 
 struct button_spot {
@@ -87,10 +96,10 @@ TEST(error_box_on_screen, returns_once_its_ok_button_is_clicked) {
   if (!display || !*display) GTEST_SKIP() << "no X display";
   for (const char* tool : {"/usr/bin/xmessage", "/usr/bin/xdotool", "/usr/bin/xwininfo"})
     if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed";
-  if (!find_error_window().empty()) GTEST_SKIP() << "another window named Error is open";
 
   // Only xmessage is on the box's PATH, so that it is the program shown.
-  const fs::path bin = fs::temp_directory_path() / ("kestrune-box-" + std::to_string(getpid()));
+  const std::string instance = "kestrune-box-" + std::to_string(getpid());
+  const fs::path bin = fs::temp_directory_path() / instance;
   fs::create_directories(bin);
   fs::create_symlink("/usr/bin/xmessage", bin / "xmessage");
 
@@ -99,6 +108,7 @@ TEST(error_box_on_screen, returns_once_its_ok_button_is_clicked) {
   if (child == 0) {
     setpgid(0, 0);  // the dialog joins this group, so a failed test can end both
     setenv("PATH", bin.c_str(), 1);
+    setenv("RESOURCE_NAME", instance.c_str(), 1);  // xmessage's class instance
     show_error_box("Shader compile failed: data/fx/main.glsl");
     _exit(0);
   }
@@ -107,12 +117,13 @@ TEST(error_box_on_screen, returns_once_its_ok_button_is_clicked) {
   std::string window;
   for (auto end = clock_type::now() + std::chrono::seconds(20);
        window.empty() && clock_type::now() < end;)
-    if ((window = find_error_window()).empty())
+    if ((window = find_window(instance)).empty())
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
   int status = 0;
   bool returned = false;
   if (!window.empty()) {
+    EXPECT_EQ(window_name(window), "Error");
     EXPECT_FALSE(waitpid(child, &status, WNOHANG) == child) << "the box must wait for the user";
     const button_spot ok = find_ok_button(window);
     EXPECT_TRUE(ok.found);
@@ -127,10 +138,10 @@ TEST(error_box_on_screen, returns_once_its_ok_button_is_clicked) {
   if (!returned) kill(-child, SIGKILL);
   if (!returned) waitpid(child, &status, 0);
   fs::remove_all(bin);
-  ASSERT_FALSE(window.empty()) << "no window named Error appeared";
+  ASSERT_FALSE(window.empty()) << "no error box appeared";
   ASSERT_TRUE(returned) << "show_error_box did not return after OK was clicked";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(find_error_window().empty()) << "the box is gone";
+  EXPECT_TRUE(find_window(instance).empty()) << "the box is gone";
 }
 
 }  // namespace

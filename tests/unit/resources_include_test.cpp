@@ -69,6 +69,8 @@ TEST(expand_includes, replaces_only_lines_that_start_with_the_keyword) {
   const expansion_case cases[] = {
       {"plain include", "a\n#include common.glsl\nb\n", "a\nCOMMON\nb\n"},
       {"blanks around the name and CR", "#include   \t common.glsl \t\r\n", "COMMON\n"},
+      {"every isspace byte trimmed", "#include \v\f\tcommon.glsl\f\v\r", "COMMON\n"},
+      {"other bytes are part of the name", "#include common.glsl\xa0\n", "\n"},
       {"leading blank", " #include common.glsl\n", " #include common.glsl\n"},
       {"tab after the word", "#include\tcommon.glsl\n", "#include\tcommon.glsl\n"},
       {"other case", "#Include common.glsl\n", "#Include common.glsl\n"},
