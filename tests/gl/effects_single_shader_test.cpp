@@ -1,6 +1,7 @@
 // The single-shader effect on a real GL context: what it draws, where its
 // textures land, what it prints and what it leaves behind.
 
+#include <filesystem>
 #include <memory>
 
 #include "assets/texture_asset.h"
@@ -183,6 +184,51 @@ void main() {
   EXPECT_TRUE(near_colour(read_pixel(w * 7 / 8, 5), 0, 0, 128, 4)) << describe(read_pixel(w * 7 / 8, 5));
   effect.stop();
   expect_no_gl_error("stop");
+}
+
+// Every real-world image, sixteen to an effect: each one uploads or leaves
+// its unit empty, without a GL error or a read past its pixels.
+TEST_F(single_shader_test, real_world_images_upload_or_stay_empty) {
+  std::vector<std::string> images;
+  for (const char* folder : {"images", "pngsuite"}) {
+    for (const auto& file : std::filesystem::directory_iterator(std::string(KESTRUNE_TESTDATA_DIR) + "/" + folder)) {
+      if (file.path().extension() != ".md" && file.path().extension() != ".txt") images.push_back(file.path().string());
+    }
+  }
+  ASSERT_GT(images.size(), 100u);
+  write_fragment("data/sum.fs", R"(
+layout(binding = 0) uniform sampler2D t0;
+layout(binding = 15) uniform sampler2D t15;
+void main() { outColor = vec4(texture(t0, uv).rgb + texture(t15, uv).rgb, 1.0); })");
+  for (std::size_t first = 0; first < images.size(); first += 16) {
+    owner.textures.clear();
+    for (std::size_t i = first; i < images.size() && i < first + 16; ++i) owner.textures.push_back(add_texture(images[i]));
+    time_line_item_single_shader effect;
+    start_capture();
+    ASSERT_TRUE(prepare(effect, R"({"src": "data/sum.fs"})"));
+    EXPECT_TRUE(effect.render(0.0f, &script_ready));
+    end_capture();
+    expect_no_gl_error(images[first]);
+    effect.stop();
+    for (texture_asset* asset : owner.textures) asset->unload();
+  }
+}
+
+TEST_F(single_shader_test, image_beyond_the_texture_limit_is_reported) {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  ASSERT_TRUE(run_convert("-size " + std::to_string(max_size + 1) + "x1 xc:red wide.png"));
+  owner.textures.push_back(add_texture("wide.png"));
+  write_fragment("data/plain.fs", "void main() { outColor = vec4(1.0); }");
+  time_line_item_single_shader effect;
+  start_capture();
+  ASSERT_TRUE(prepare(effect, R"({"src": "data/plain.fs"})"));
+  const std::string printed = end_capture();
+  EXPECT_NE(printed.find("ERROR::TEXTURE:: image exceeds the GL texture size limit: wide.png\n"),
+            std::string::npos) << printed;
+  EXPECT_TRUE(effect.render(0.0f, &script_ready));
+  expect_no_gl_error("render");
+  effect.stop();
 }
 
 TEST_F(single_shader_test, every_frame_starts_from_black) {
