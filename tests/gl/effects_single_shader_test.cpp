@@ -217,14 +217,14 @@ void main() { outColor = vec4(texture(t0, uv).rgb + texture(t15, uv).rgb, 1.0); 
 TEST_F(single_shader_test, image_beyond_the_texture_limit_is_reported) {
   GLint max_size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-  ASSERT_TRUE(run_convert("-size " + std::to_string(max_size + 1) + "x1 xc:red wide.png"));
-  owner.textures.push_back(add_texture("wide.png"));
+  write_ppm("wide.ppm", max_size + 1, 1, std::vector<std::uint8_t>(static_cast<std::size_t>(max_size + 1) * 3, 200));
+  owner.textures.push_back(add_texture("wide.ppm"));
   write_fragment("data/plain.fs", "void main() { outColor = vec4(1.0); }");
   time_line_item_single_shader effect;
   start_capture();
   ASSERT_TRUE(prepare(effect, R"({"src": "data/plain.fs"})"));
   const std::string printed = end_capture();
-  EXPECT_NE(printed.find("ERROR::TEXTURE:: image exceeds the GL texture size limit: wide.png\n"),
+  EXPECT_NE(printed.find("ERROR::TEXTURE:: image exceeds the GL texture size limit: wide.ppm\n"),
             std::string::npos) << printed;
   EXPECT_TRUE(effect.render(0.0f, &script_ready));
   expect_no_gl_error("render");
