@@ -79,4 +79,5 @@ void release_gl_objects(drawing_gl_state& gl) {
   gl.program_linked = false;
   gl.drawn_element_count = 0;
   gl.time_location = gl.resolution_location = -1;
+  gl.target_complete = true;
 }

@@ -80,6 +80,9 @@ bool time_line_item_geometry::guarded_run(const bool* script_ready, const std::s
 
 bool time_line_item_geometry::load(flow_item* owner, demo_filesystem& fs, bool* script_ready,
                                    bool render_to_texture) {
+  // The flow retries a load that failed: the objects of the earlier attempt
+  // are released first rather than left behind.
+  release_gl_objects(*gl);
   gl->render_to_texture = render_to_texture;
   gl->owner = owner;
   const GLint filter = texture_filter(gl->filtering);

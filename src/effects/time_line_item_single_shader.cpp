@@ -77,6 +77,9 @@ void time_line_item_single_shader::print_found_scripts() const {
 
 bool time_line_item_single_shader::load(flow_item* owner, demo_filesystem& fs,
                                         bool* script_ready, bool render_to_texture) {
+  // The flow retries a load that failed: the objects of the earlier attempt
+  // are released first rather than left behind.
+  release_gl_objects(*gl);
   gl->render_to_texture = render_to_texture;
   gl->owner = owner;
   const GLint filter = texture_filter(gl->filtering);

@@ -25,19 +25,26 @@ bool read_triggers(const Json::Value& entry, trigger_scripts& scripts) {
 
 namespace {
 
-void append_script_file(std::string& text, const std::string& path, const demo_filesystem& fs) {
+void merge_script_file(std::string& text, const std::string& inline_text, const std::string& path,
+                       const demo_filesystem& fs) {
   if (path.empty()) return;
-  text += "\n";
-  text += read_with_includes(path, fs);
+  text = inline_text + "\n" + read_with_includes(path, fs);
 }
 
 }  // namespace
 
 void merge_trigger_scripts(trigger_scripts& scripts, const demo_filesystem& fs) {
-  append_script_file(scripts.on_load, scripts.on_load_src, fs);
-  append_script_file(scripts.on_start, scripts.on_start_src, fs);
-  append_script_file(scripts.before_render, scripts.before_render_src, fs);
-  append_script_file(scripts.after_render, scripts.after_render_src, fs);
+  if (!scripts.merged) {
+    scripts.merged = true;
+    scripts.inline_on_load = scripts.on_load;
+    scripts.inline_on_start = scripts.on_start;
+    scripts.inline_before_render = scripts.before_render;
+    scripts.inline_after_render = scripts.after_render;
+  }
+  merge_script_file(scripts.on_load, scripts.inline_on_load, scripts.on_load_src, fs);
+  merge_script_file(scripts.on_start, scripts.inline_on_start, scripts.on_start_src, fs);
+  merge_script_file(scripts.before_render, scripts.inline_before_render, scripts.before_render_src, fs);
+  merge_script_file(scripts.after_render, scripts.inline_after_render, scripts.after_render_src, fs);
 }
 
 bool run_trigger_script(const bool* script_ready, const std::string& text,

@@ -298,6 +298,27 @@ TEST_F(single_shader_test, load_reports_found_scripts_and_merges_files) {
   EXPECT_TRUE(error_boxes.empty());
 }
 
+// The flow loads an entry again while its load fails: each attempt merges
+// the script files once and releases what the attempt before made.
+TEST_F(single_shader_test, repeated_load_after_a_failure) {
+  write_fragment("data/plain.fs", "void main() { outColor = vec4(1.0); }");
+  write_text_file("data/fail.js", "throw 1;\n");
+  time_line_item_single_shader effect;
+  ASSERT_TRUE(effect.parse(json(R"({"src": "data/plain.fs", "triggers": {"onLoad": "var tries = 1;", "onLoadSrc": "data/fail.js"}})")));
+  start_capture();
+  EXPECT_FALSE(effect.load(&owner, *fs, &script_ready, false));
+  const single_shader_gl_state first = effect.gl_state();
+  EXPECT_FALSE(effect.load(&owner, *fs, &script_ready, false));
+  end_capture();
+  EXPECT_EQ(effect.triggers.on_load, "var tries = 1;\nthrow 1;\n");
+  EXPECT_EQ(error_boxes, std::vector<std::string>(2, "SCRIPT GEOMETRY::ONLOAD failed to execute"));
+  EXPECT_FALSE(glIsProgram(first.program) && first.program != effect.gl_state().program);
+  EXPECT_FALSE(glIsVertexArray(first.vertex_array) && first.vertex_array != effect.gl_state().vertex_array);
+  EXPECT_TRUE(glIsProgram(effect.gl_state().program));
+  effect.stop();
+  expect_no_gl_error("stop");
+}
+
 TEST_F(single_shader_test, compile_and_link_reports) {
   struct report_case {
     const char* vertex;
