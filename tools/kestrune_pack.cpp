@@ -53,7 +53,7 @@ bool collect_names(const fs::path& dir, const fs::path& skip, std::vector<std::s
   for (; !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
     if (!it->is_regular_file(type_ec)) continue;
-    if (fs::exists(skip) && fs::equivalent(it->path(), skip, type_ec)) continue;
+    if (fs::exists(skip, type_ec) && fs::equivalent(it->path(), skip, type_ec)) continue;
     names.push_back(it->path().lexically_relative(dir).generic_string());
   }
   if (ec) {
