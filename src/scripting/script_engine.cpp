@@ -26,8 +26,9 @@ constexpr native_function native_function_table[] = {
     {"setGeometry", native_set_geometry},
 };
 
-void print_line(const char* format, const char* a, const char* b = nullptr) {
-  std::printf(format, a, b);
+// Every line is flushed so that it keeps its place among other streams.
+void print_line(const char* format, const char* text) {
+  std::printf(format, text);
   std::fflush(stdout);
 }
 
@@ -66,7 +67,8 @@ const char* error_category(duk_context* ctx, duk_idx_t error) {
 // [ error ] -> [ ], after printing its line.
 void report_parse_error(duk_context* ctx) {
   const char* category = error_category(ctx, -1);
-  print_line(script_messages::parse_error, category, duk_safe_to_string(ctx, -1));
+  std::printf(script_messages::parse_error, category, duk_safe_to_string(ctx, -1));
+  std::fflush(stdout);
   duk_pop(ctx);
 }
 
