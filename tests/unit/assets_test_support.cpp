@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -36,9 +35,13 @@ scratch_dir::~scratch_dir() {
 }
 
 std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -81,3 +84,12 @@ std::string test_name_for(const fs::path& file) {
 }
 
 }  // namespace assets_test
+
+// The leak checker's own list of leaks to ignore, built into the asset
+// tests: SDL's audio start-up opens a D-Bus connection (when a display is
+// present) that is never freed. These are the same entries as
+// tests/lsan.supp, which does not reach the discovered tests through the
+// environment.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus\nleak:libSDL2\n";
+}

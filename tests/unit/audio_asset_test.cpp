@@ -82,7 +82,7 @@ std::optional<std::size_t> music_offset(const std::vector<float>& capture,
 
 // Every test here plays through SDL's disk driver into a file in its own
 // scratch directory, a little faster than real time.
-class audio_test : public ::testing::Test {
+class audio_asset_test : public ::testing::Test {
 protected:
   void SetUp() override {
     capture = dir.path() / "capture.raw";
@@ -97,11 +97,20 @@ protected:
   void expect_plays(audio_asset& music, const decoded_music& expected) {
     ASSERT_TRUE(music.start());
     const std::size_t tail = static_cast<std::size_t>(expected.rate / 4) * expected.channels;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const std::size_t needed = expected.samples.size() + tail;
+    // Far more than the music and a long silence before it: the music is
+    // not coming.
+    const std::size_t too_much = 4 * needed + (std::size_t{16} << 20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
-      const std::vector<float> so_far = read_floats(capture);
-      const auto offset = music_offset(so_far, expected.samples);
-      if (offset && so_far.size() >= *offset + expected.samples.size() + tail) break;
+      std::error_code ec;
+      const std::size_t captured = static_cast<std::size_t>(fs::file_size(capture, ec)) / 4;
+      if (!ec && captured >= needed) {
+        const std::vector<float> so_far = read_floats(capture);
+        const auto offset = music_offset(so_far, expected.samples);
+        if (offset && so_far.size() >= *offset + needed) break;
+        ASSERT_LT(so_far.size(), too_much) << "the music never showed in the capture";
+      }
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "capture stalled";
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -140,7 +149,7 @@ void make_tones() {
 
 // ---------------------------------------------------------------------------
 
-TEST_F(audio_test, plays_loose_wav_flac_and_mp3_exactly_as_decoded_then_silence) {
+TEST_F(audio_asset_test, plays_loose_wav_flac_and_mp3_exactly_as_decoded_then_silence) {
   make_tones();
   demo_filesystem loose;
   for (const char* file : {"tone.wav", "tone.flac", "tone.mp3"}) {
@@ -156,7 +165,7 @@ TEST_F(audio_test, plays_loose_wav_flac_and_mp3_exactly_as_decoded_then_silence)
   }
 }
 
-TEST_F(audio_test, plays_mp3_from_the_archive) {
+TEST_F(audio_asset_test, plays_mp3_from_the_archive) {
   make_tones();
   ASSERT_TRUE(write_demo_archive({entry_from_file("music/tone.mp3", "tone.mp3")}));
   demo_filesystem archive;
@@ -171,7 +180,7 @@ TEST_F(audio_test, plays_mp3_from_the_archive) {
   archive.close();
 }
 
-TEST_F(audio_test, load_fails_silently_for_what_cannot_be_played) {
+TEST_F(audio_asset_test, load_fails_silently_for_what_cannot_be_played) {
   make_tones();
   write_file("noise.mp3", {'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c'});
   ASSERT_TRUE(write_demo_archive({entry_from_file("tone.wav", "tone.wav"),
@@ -210,7 +219,7 @@ TEST_F(audio_test, load_fails_silently_for_what_cannot_be_played) {
 
 // With no usable output the decoder is released again (the sanitizer build
 // reports it if not) and nothing plays.
-TEST_F(audio_test, load_fails_when_no_device_can_be_opened) {
+TEST_F(audio_asset_test, load_fails_when_no_device_can_be_opened) {
   make_tones();
   ASSERT_TRUE(write_demo_archive({entry_from_file("tone.mp3", "tone.mp3")}));
   demo_filesystem archive;
@@ -236,7 +245,7 @@ TEST_F(audio_test, load_fails_when_no_device_can_be_opened) {
   archive.close();
 }
 
-TEST_F(audio_test, start_stop_and_unload_follow_the_loaded_state) {
+TEST_F(audio_asset_test, start_stop_and_unload_follow_the_loaded_state) {
   make_tones();
   demo_filesystem loose;
   audio_asset music;
@@ -259,7 +268,7 @@ TEST_F(audio_test, start_stop_and_unload_follow_the_loaded_state) {
   EXPECT_FALSE(music.stop());
 }
 
-TEST_F(audio_test, copies_carry_ref_and_path_only) {
+TEST_F(audio_asset_test, copies_carry_ref_and_path_only) {
   make_tones();
   ASSERT_TRUE(write_demo_archive({entry_from_file("tone.mp3", "tone.mp3")}));
   demo_filesystem archive;
@@ -301,9 +310,10 @@ std::vector<fs::path> audio_files() {
   return files_in(testdata / "audio", {".wav", ".flac", ".mp3"});
 }
 
-class audio_file : public audio_test, public ::testing::WithParamInterface<fs::path> {};
+class audio_testdata_file : public audio_asset_test,
+                            public ::testing::WithParamInterface<fs::path> {};
 
-TEST_P(audio_file, plays_as_decoded_or_fails_cleanly_from_disk) {
+TEST_P(audio_testdata_file, plays_as_decoded_or_fails_cleanly_from_disk) {
   const fs::path file = GetParam();
   const auto expected = decode_file(file);
   demo_filesystem loose;
@@ -314,7 +324,7 @@ TEST_P(audio_file, plays_as_decoded_or_fails_cleanly_from_disk) {
   EXPECT_FALSE(music.loaded);
 }
 
-TEST_P(audio_file, from_the_archive_plays_only_mp3) {
+TEST_P(audio_testdata_file, from_the_archive_plays_only_mp3) {
   const fs::path file = GetParam();
   ASSERT_TRUE(write_demo_archive({entry_from_file("music", file)}));
   demo_filesystem archive;
@@ -328,7 +338,7 @@ TEST_P(audio_file, from_the_archive_plays_only_mp3) {
   archive.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(testdata, audio_file, ::testing::ValuesIn(audio_files()),
+INSTANTIATE_TEST_SUITE_P(testdata, audio_testdata_file, ::testing::ValuesIn(audio_files()),
                          [](const auto& info) { return test_name_for(info.param); });
 
 }  // namespace

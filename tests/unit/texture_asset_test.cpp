@@ -66,9 +66,9 @@ const std::set<std::string> png_checksum_only = {"xcsn0g01.png", "xhdn0g08.png"}
 
 bool is_corrupt_png(const fs::path& file) { return file.filename().string()[0] == 'x'; }
 
-class pngsuite_file : public ::testing::TestWithParam<fs::path> {};
+class texture_pngsuite_file : public ::testing::TestWithParam<fs::path> {};
 
-TEST_P(pngsuite_file, loads_with_header_size_and_channels_or_fails_cleanly) {
+TEST_P(texture_pngsuite_file, loads_with_header_size_and_channels_or_fails_cleanly) {
   const fs::path file = GetParam();
   demo_filesystem loose;
   texture_asset t;
@@ -87,7 +87,7 @@ TEST_P(pngsuite_file, loads_with_header_size_and_channels_or_fails_cleanly) {
   ASSERT_NE(t.pixels(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(testdata, pngsuite_file,
+INSTANTIATE_TEST_SUITE_P(testdata, texture_pngsuite_file,
                          ::testing::ValuesIn(files_in(testdata / "pngsuite", {".png"})),
                          [](const auto& info) { return test_name_for(info.param); });
 
@@ -144,9 +144,9 @@ std::vector<fs::path> image_files() {
   return files;
 }
 
-class image_file : public ::testing::TestWithParam<fs::path> {};
+class texture_image_file : public ::testing::TestWithParam<fs::path> {};
 
-TEST_P(image_file, loads_as_expected_or_fails_cleanly) {
+TEST_P(texture_image_file, loads_as_expected_or_fails_cleanly) {
   const fs::path file = GetParam();
   demo_filesystem loose;
   texture_asset t;
@@ -172,7 +172,7 @@ TEST_P(image_file, loads_as_expected_or_fails_cleanly) {
   EXPECT_NE(t.pixels(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(testdata, image_file, ::testing::ValuesIn(image_files()),
+INSTANTIATE_TEST_SUITE_P(testdata, texture_image_file, ::testing::ValuesIn(image_files()),
                          [](const auto& info) { return test_name_for(info.param); });
 
 // Decoding from the archive's bytes must give exactly what decoding the file
@@ -237,9 +237,9 @@ const made_image made_images[] = {
      {255, 0, 128}, {0, 0, 255}},
 };
 
-class made_image_case : public ::testing::TestWithParam<made_image> {};
+class texture_made_image : public ::testing::TestWithParam<made_image> {};
 
-TEST_P(made_image_case, has_its_channels_eight_bits_each_and_the_top_row_first) {
+TEST_P(texture_made_image, has_its_channels_eight_bits_each_and_the_top_row_first) {
   const made_image& m = GetParam();
   scratch_dir dir;
   ASSERT_TRUE(run(std::string("convert ") + m.convert_args + " " + m.file));
@@ -258,7 +258,7 @@ TEST_P(made_image_case, has_its_channels_eight_bits_each_and_the_top_row_first) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(convert, made_image_case, ::testing::ValuesIn(made_images),
+INSTANTIATE_TEST_SUITE_P(convert, texture_made_image, ::testing::ValuesIn(made_images),
                          [](const auto& info) {
                            return test_name_for(fs::path(info.param.file));
                          });
