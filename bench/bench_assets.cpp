@@ -1,0 +1,164 @@
+// Two ratios, each against a baseline measured in the same run:
+// - textures: texture_asset::load in archive mode (resource copy, progress
+//   line, decode) over every test image, against stbi_load_from_memory on
+//   the same bytes already in memory. Goal: at most 1.10.
+// - music: decoding every test MP3 from memory through our libsndfile
+//   virtual I/O, in device-sized chunks, against libsndfile reading the same
+//   files from disk. Goal: at most 1.05.
+#include <stb_image.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assets/sndfile_memory_io.h"
+#include "assets/texture_asset.h"
+#include "resources/archive_writer.h"
+#include "resources/demo_filesystem.h"
+#include "resources/resource_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int rounds = 9;
+constexpr sf_count_t chunk_frames = 2048;  // SDL's buffer at 44.1 kHz
+
+const fs::path testdata = KESTRUNE_TESTDATA_DIR;
+
+std::vector<std::uint8_t> read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+std::vector<fs::path> files_with(const fs::path& dir, const std::vector<std::string>& exts) {
+  std::vector<fs::path> files;
+  for (const auto& item : fs::directory_iterator(dir))
+    if (std::find(exts.begin(), exts.end(), item.path().extension().string()) != exts.end())
+      files.push_back(item.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The median of `rounds` timings of `work`, in seconds.
+double median_seconds(const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Keeps the work from being optimised away.
+volatile std::uint64_t sink = 0;
+
+void bench_textures(const fs::path& scratch) {
+  std::vector<fs::path> files = files_with(testdata / "images",
+                                           {".jpeg", ".bmp", ".tga", ".gif", ".psd", ".hdr",
+                                            ".ppm", ".pgm"});
+  for (const fs::path& f : files_with(testdata / "pngsuite", {".png"})) files.push_back(f);
+  std::vector<archive_source> entries;
+  for (const fs::path& f : files) entries.push_back({f.filename().string(), read_bytes(f)});
+  std::string error;
+  if (!write_archive((scratch / "demo.dat").string(), entries, error)) {
+    std::printf("bench_assets: cannot write the archive: %s\n", error.c_str());
+    return;
+  }
+
+  std::ostringstream quiet;
+  std::streambuf* const console = std::cout.rdbuf(quiet.rdbuf());
+  demo_filesystem archive;
+  archive.open();
+
+  const double bare = median_seconds([&] {
+    for (const archive_source& e : entries) {
+      int w = 0, h = 0, c = 0;
+      unsigned char* px = stbi_load_from_memory(e.bytes.data(), static_cast<int>(e.bytes.size()),
+                                                &w, &h, &c, 0);
+      if (px != nullptr) sink = sink + px[0];
+      stbi_image_free(px);
+    }
+  });
+  const double asset = median_seconds([&] {
+    for (const archive_source& e : entries) {
+      texture_asset t;
+      t.path = e.name;
+      if (t.load(archive)) sink = sink + t.pixels()[0];
+      quiet.str("");
+    }
+  });
+  archive.close();
+  std::cout.rdbuf(console);
+
+  std::printf("bench_assets: textures: %zu images, stbi_load_from_memory %.2f ms, "
+              "texture_asset::load from the archive %.2f ms\n",
+              entries.size(), bare * 1e3, asset * 1e3);
+  std::printf("bench_assets: textures ratio %.3f (goal <= 1.10)\n", asset / bare);
+}
+
+sf_count_t decode_all(SNDFILE* f, int channels) {
+  std::vector<float> buffer(static_cast<std::size_t>(chunk_frames) * channels);
+  sf_count_t total = 0;
+  for (;;) {
+    const sf_count_t got = sf_readf_float(f, buffer.data(), chunk_frames);
+    if (got <= 0) break;
+    total += got;
+  }
+  sf_close(f);
+  return total;
+}
+
+void bench_music() {
+  const std::vector<fs::path> files = files_with(testdata / "audio", {".mp3"});
+  std::vector<std::vector<std::uint8_t>> bytes;
+  for (const fs::path& f : files) bytes.push_back(read_bytes(f));
+
+  const double from_disk = median_seconds([&] {
+    for (const fs::path& f : files) {
+      SF_INFO info{};
+      SNDFILE* s = sf_open(f.string().c_str(), SFM_READ, &info);
+      if (s != nullptr) sink = sink + static_cast<std::uint64_t>(decode_all(s, info.channels));
+    }
+  });
+  const double from_memory = median_seconds([&] {
+    for (const auto& b : bytes) {
+      SF_INFO info{};
+      memory_io_source source;
+      source.bytes = &b;
+      SNDFILE* s = sf_open_virtual(memory_io_callbacks(), SFM_READ, &info, &source);
+      if (s != nullptr) sink = sink + static_cast<std::uint64_t>(decode_all(s, info.channels));
+    }
+  });
+  std::printf("bench_assets: music: %zu MP3 files, from disk %.2f ms, from memory %.2f ms\n",
+              files.size(), from_disk * 1e3, from_memory * 1e3);
+  std::printf("bench_assets: music ratio %.3f (goal <= 1.05)\n", from_memory / from_disk);
+}
+
+}  // namespace
+
+int main() {
+  const fs::path scratch = fs::temp_directory_path() / "kestrune-bench-assets";
+  fs::create_directories(scratch);
+  const fs::path previous = fs::current_path();
+  fs::current_path(scratch);
+  bench_textures(scratch);
+  fs::current_path(previous);
+  fs::remove_all(scratch);
+  bench_music();
+  return 0;
+}
