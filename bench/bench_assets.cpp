@@ -52,16 +52,30 @@ std::vector<fs::path> files_with(const fs::path& dir, const std::vector<std::str
   return files;
 }
 
-// The median of `rounds` timings of `work`, in seconds.
-double median_seconds(const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int r = 0; r < rounds; ++r) {
+// Median timings, in seconds, of `baseline` and `candidate`, run in turns
+// after one warm-up run of each so that neither gains from going second.
+struct timings {
+  double baseline;
+  double candidate;
+};
+
+timings median_seconds(const std::function<void()>& baseline,
+                       const std::function<void()>& candidate) {
+  baseline();
+  candidate();
+  std::vector<double> a, b;
+  auto time = [](const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (int r = 0; r < rounds; ++r) {
+    a.push_back(time(baseline));
+    b.push_back(time(candidate));
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 // Keeps the work from being optimised away.
@@ -85,7 +99,7 @@ void bench_textures(const fs::path& scratch) {
   demo_filesystem archive;
   archive.open();
 
-  const double bare = median_seconds([&] {
+  const timings t = median_seconds([&] {
     for (const archive_source& e : entries) {
       int w = 0, h = 0, c = 0;
       unsigned char* px = stbi_load_from_memory(e.bytes.data(), static_cast<int>(e.bytes.size()),
@@ -93,8 +107,7 @@ void bench_textures(const fs::path& scratch) {
       if (px != nullptr) sink = sink + px[0];
       stbi_image_free(px);
     }
-  });
-  const double asset = median_seconds([&] {
+  }, [&] {
     for (const archive_source& e : entries) {
       texture_asset t;
       t.path = e.name;
@@ -107,8 +120,8 @@ void bench_textures(const fs::path& scratch) {
 
   std::printf("bench_assets: textures: %zu images, stbi_load_from_memory %.2f ms, "
               "texture_asset::load from the archive %.2f ms\n",
-              entries.size(), bare * 1e3, asset * 1e3);
-  std::printf("bench_assets: textures ratio %.3f (goal <= 1.10)\n", asset / bare);
+              entries.size(), t.baseline * 1e3, t.candidate * 1e3);
+  std::printf("bench_assets: textures ratio %.3f (goal <= 1.10)\n", t.candidate / t.baseline);
 }
 
 sf_count_t decode_all(SNDFILE* f, int channels) {
@@ -128,14 +141,13 @@ void bench_music() {
   std::vector<std::vector<std::uint8_t>> bytes;
   for (const fs::path& f : files) bytes.push_back(read_bytes(f));
 
-  const double from_disk = median_seconds([&] {
+  const timings t = median_seconds([&] {
     for (const fs::path& f : files) {
       SF_INFO info{};
       SNDFILE* s = sf_open(f.string().c_str(), SFM_READ, &info);
       if (s != nullptr) sink = sink + static_cast<std::uint64_t>(decode_all(s, info.channels));
     }
-  });
-  const double from_memory = median_seconds([&] {
+  }, [&] {
     for (const auto& b : bytes) {
       SF_INFO info{};
       memory_io_source source;
@@ -145,8 +157,8 @@ void bench_music() {
     }
   });
   std::printf("bench_assets: music: %zu MP3 files, from disk %.2f ms, from memory %.2f ms\n",
-              files.size(), from_disk * 1e3, from_memory * 1e3);
-  std::printf("bench_assets: music ratio %.3f (goal <= 1.05)\n", from_memory / from_disk);
+              files.size(), t.baseline * 1e3, t.candidate * 1e3);
+  std::printf("bench_assets: music ratio %.3f (goal <= 1.05)\n", t.candidate / t.baseline);
 }
 
 }  // namespace
