@@ -217,8 +217,20 @@ TEST_F(audio_asset_test, load_fails_silently_for_what_cannot_be_played) {
   archive.close();
 }
 
-// With no usable output the decoder is released again (the sanitizer build
-// reports it if not) and nothing plays.
+// Whether this process holds `file` open, where the system shows that
+// (/proc/self/fd); false elsewhere.
+bool file_is_open(const fs::path& file) {
+  std::error_code ec;
+  const fs::path wanted = fs::canonical(file, ec);
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_ec;
+    if (fs::read_symlink(fd.path(), link_ec) == wanted) return true;
+  }
+  return false;
+}
+
+// With no usable output the decoder is released again (the music file is
+// closed, and the sanitizer build reports leaks) and nothing plays.
 TEST_F(audio_asset_test, load_fails_when_no_device_can_be_opened) {
   make_tones();
   ASSERT_TRUE(write_demo_archive({entry_from_file("tone.mp3", "tone.mp3")}));
@@ -240,6 +252,7 @@ TEST_F(audio_asset_test, load_fails_when_no_device_can_be_opened) {
       EXPECT_FALSE(music.load(*fs));
       EXPECT_FALSE(music.loaded);
       EXPECT_FALSE(music.start());
+      EXPECT_FALSE(file_is_open("tone.mp3"));
     }
   }
   archive.close();
@@ -256,6 +269,9 @@ TEST_F(audio_asset_test, start_stop_and_unload_follow_the_loaded_state) {
   EXPECT_TRUE(music.unload());
 
   ASSERT_TRUE(music.load(loose));
+  if (fs::exists("/proc/self/fd")) {
+    EXPECT_TRUE(file_is_open("tone.wav"));
+  }
   EXPECT_TRUE(music.start());
   EXPECT_TRUE(music.stop());
   EXPECT_TRUE(music.start());
@@ -263,6 +279,7 @@ TEST_F(audio_asset_test, start_stop_and_unload_follow_the_loaded_state) {
   EXPECT_TRUE(music.start());
   EXPECT_TRUE(music.unload());
   EXPECT_FALSE(music.loaded);
+  EXPECT_FALSE(file_is_open("tone.wav"));
   EXPECT_TRUE(music.unload());
   EXPECT_FALSE(music.start());
   EXPECT_FALSE(music.stop());
