@@ -16,6 +16,15 @@
 #include <stdexcept>
 #include <sstream>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define E2E_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define E2E_SANITIZED 1
+#endif
+
 namespace e2e {
 
 namespace {
@@ -111,6 +120,18 @@ player_process::player_process(const fs::path& work_dir, const std::string& disp
       const auto eq = entry.find('=');
       setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
     }
+#ifdef E2E_SANITIZED
+    // Mesa's software driver keeps a few bytes until exit, and glfwTerminate
+    // unloads it first, so LeakSanitizer cannot name the module and the
+    // suppression for it cannot apply. Loaded up front, it stays named.
+    const char* const software_driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    if (access(software_driver, R_OK) == 0) setenv("LD_PRELOAD", software_driver, 1);
+    // The player is checked against the project's suppressions of leaks in
+    // system libraries, whatever the test's own environment says.
+    const std::string lsan_options = std::string("suppressions=") + KESTRUNE_SOURCE_DIR +
+                                     "/tests/lsan.supp:print_suppressions=0";
+    setenv("LSAN_OPTIONS", lsan_options.c_str(), 1);
+#endif
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));

@@ -133,7 +133,7 @@ TEST(player_archive, a_foreign_demo_dat_is_reported_and_the_loose_files_play) {
                    single_shader_entry("first", 0, 0.5, "data/red.fs") + " ] }");
   player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
   ASSERT_TRUE(player.wait_exit(30));
-  EXPECT_EQ(player.exit_status(), 0);
+  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
   const std::string out = player.stdout_text();
   EXPECT_EQ(out.rfind("Kestrune Demo Engine - v3.1\n"
                       "----===== DEMO FILE SYSTEM (open)=====----- \n"

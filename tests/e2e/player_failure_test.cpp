@@ -135,7 +135,7 @@ TEST_F(player_failure, fatal_errors_show_their_box_after_the_output_before_them)
     EXPECT_TRUE(player.running()) << "the box waits for the user";
     ASSERT_TRUE(click_ok(display.name(), box));
     ASSERT_TRUE(player.wait_exit(20)) << "OK ends the box";
-    EXPECT_EQ(player.exit_status(), 0);
+    EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
     EXPECT_EQ(player.stdout_text(), before + c.after_box);
     // The message reaches standard error too, for a user without a display.
     EXPECT_NE(player.stderr_text().find(c.box_text + "\n"), std::string::npos)
@@ -159,7 +159,7 @@ TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_on
                              red_item()));
     player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
     ASSERT_TRUE(player.wait_exit(30)) << "no box waits for a click";
-    EXPECT_EQ(player.exit_status(), 0);
+    EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
     const std::string expected_start = start_up_lines() + parsed_lines + red_item_line + summary(1, "1");
     const std::string out = player.stdout_text();
     ASSERT_EQ(out.substr(0, expected_start.size()), expected_start);
@@ -177,7 +177,7 @@ TEST_F(player_failure, without_a_display_glfw_cannot_start_and_says_so_on_standa
   folder.write("data/demo.json", description(config(), tone_assets, red_item()));
   player_process player(folder.path(), "", {"SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
   ASSERT_TRUE(player.wait_exit(30));
-  EXPECT_EQ(player.exit_status(), 0);
+  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
   EXPECT_EQ(player.stdout_text(), start_up_lines() + parsed_lines + red_item_line + summary(1, "1") +
                                       "- loading default music: tone\n<eod>\n");
   EXPECT_NE(player.stderr_text().find("glfwInit failed!\n"), std::string::npos)
@@ -191,7 +191,7 @@ TEST_F(player_failure, a_window_that_cannot_be_created_is_explained_in_one_line)
                            tone_assets, red_item()));
   player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
   ASSERT_TRUE(player.wait_exit(30));
-  EXPECT_EQ(player.exit_status(), 0);
+  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
   const std::string expected_start = start_up_lines() + parsed_lines + red_item_line + summary(1, "1") +
                                      "- loading default music: tone\n"
                                      "ERR: could not create the window: ";

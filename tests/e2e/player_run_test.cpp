@@ -150,7 +150,7 @@ void main() {
   }
 
   ASSERT_TRUE(player.wait_exit(30));
-  EXPECT_EQ(player.exit_status(), 0);
+  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
   EXPECT_EQ(compare_output(player.stdout_text(),
                            start_up_lines() +
                                "Config parsed successfully\n"
@@ -198,7 +198,7 @@ TEST_F(player_run, esc_ends_the_demo_once_its_frame_is_complete_and_other_keys_d
 
   press_key(display.name(), window, "Escape");
   ASSERT_TRUE(player.wait_exit(20));
-  EXPECT_EQ(player.exit_status(), 0);
+  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
   const std::string out = player.stdout_text();
   EXPECT_EQ(out.find("- removing effect:"), std::string::npos) << out;
   const std::string tail = "- adding effect: long; start=0; end=600 at time: *\n" +
@@ -243,7 +243,7 @@ TEST_F(player_run, the_window_takes_the_monitor_size_unless_native_screen_is_fal
     EXPECT_EQ(area.height, c.height);
     press_key(display.name(), window, "Escape");
     ASSERT_TRUE(player.wait_exit(20));
-    EXPECT_EQ(player.exit_status(), 0);
+    EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
   }
 }
 
@@ -274,7 +274,7 @@ TEST_F(player_run, the_time_line_activates_waits_retries_and_removes_items) {
     const rgb seen = centre_of(display, area);
     EXPECT_TRUE(near(seen, green)) << "B is drawn once A is gone: " << describe(seen);
     ASSERT_TRUE(player.wait_exit(30));
-    EXPECT_EQ(player.exit_status(), 0);
+    EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
 
     std::vector<std::string> lines = player.lines();
     const auto first_adding = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
@@ -326,7 +326,7 @@ TEST_F(player_run, an_empty_flow_closes_the_window_in_its_first_frame) {
   folder.write("data/demo.json", description(windowed(160, 120), tone_assets, ""));
   player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
   ASSERT_TRUE(player.wait_exit(30));
-  EXPECT_EQ(player.exit_status(), 0);
+  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
   EXPECT_EQ(compare_output(player.stdout_text(),
                            start_up_lines() +
                                "Config parsed successfully\n"
