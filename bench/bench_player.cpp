@@ -1,0 +1,251 @@
+// bench_player: in one run, (1) the time from process start to the first
+// swapped frame of the packed showcase against a minimal GLFW program that
+// opens the same window and swaps once, with where the player's time goes;
+// (2) the steady frame time of the player on a single-shader scene against
+// a minimal loop drawing the same shader. Needs a display (make bench runs
+// it under scripts/with-display). Each measurement is a fresh child process
+// of this executable; figures are medians of alternating runs.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+
+#include "bench_player.h"
+#include "resources/archive_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace bench {
+
+std::int64_t now_ns() {
+  using namespace std::chrono;
+  return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool write_numbers(const std::string& path, const std::vector<double>& numbers) {
+  std::ofstream out(path);
+  out.precision(17);
+  for (double n : numbers) out << n << '\n';
+  return static_cast<bool>(out);
+}
+
+std::vector<double> read_numbers(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istream_iterator<double>(in), std::istream_iterator<double>()};
+}
+
+}  // namespace bench
+
+namespace {
+
+using namespace bench;
+
+const int startup_runs = 5;
+const int frame_runs = 3;
+const int measured_frames = 300;
+
+std::string self_path;
+
+// Runs this executable in child mode; its standard output is dropped.
+// Returns the child's figures, empty when it failed.
+std::vector<double> run_child(const std::vector<std::string>& args, std::int64_t* started = nullptr) {
+  const std::string result = (fs::temp_directory_path() /
+                              ("bench-player-" + std::to_string(getpid()) + ".txt")).string();
+  fs::remove(result);
+  std::vector<std::string> full = {self_path, "--child"};
+  full.insert(full.end(), args.begin(), args.end());
+  full.push_back(result);
+  std::vector<char*> argv;
+  for (std::string& a : full) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (started != nullptr) *started = now_ns();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDOUT_FILENO);
+    execv(self_path.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::vector<double> numbers = read_numbers(result);
+  fs::remove(result);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) numbers.clear();
+  return numbers;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::vector<std::uint8_t> bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool pack_showcase(const fs::path& into) {
+  const fs::path data = fs::path(KESTRUNE_SOURCE_DIR) / "examples/showcase";
+  std::vector<archive_source> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(data / "data")) {
+    if (!entry.is_regular_file()) continue;
+    entries.push_back({fs::relative(entry.path(), data).generic_string(), bytes_of(entry.path())});
+  }
+  std::string error;
+  if (!write_archive((into / "demo.dat").string(), entries, error)) {
+    std::cerr << "bench_player: " << error << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// A tenth of a second of silence: the demo needs a music track.
+void write_silence(const fs::path& file) {
+  const std::uint32_t samples = 4410;
+  const std::uint32_t data_size = samples * 2;
+  std::ofstream out(file, std::ios::binary);
+  const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + data_size);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(44100);
+  u32(88200);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(data_size);
+  const std::vector<char> zeros(data_size, 0);
+  out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+bool write_frame_demo(const fs::path& dir) {
+  const fs::path showcase = fs::path(KESTRUNE_SOURCE_DIR) / "examples/showcase/data";
+  fs::create_directories(dir / "data/shaders");
+  std::error_code ec;
+  fs::copy_file(showcase / "base3.vs", dir / "data/base3.vs", ec);
+  fs::copy_file(showcase / "shaders/tunnel.fs", dir / "data/shaders/tunnel.fs", ec);
+  fs::copy_file(showcase / "shaders/common.glsl", dir / "data/shaders/common.glsl", ec);
+  write_silence(dir / "data/silence.wav");
+  std::ofstream(dir / "data/demo.json")
+      << R"({ "configuration": { "nativeScreen": false, "windowed": true, "width": )" << frame_width
+      << R"(, "height": )" << frame_height << R"(, "defaultMusic": "silence" },
+  "assets": { "music": [ { "ref": "silence", "path": "data/silence.wav" } ] },
+  "flow": [ { "start": 0, "end": 100000, "effect": "single_shader", "effectName": "tunnel",
+              "src": "data/shaders/tunnel.fs" } ] })";
+  return !ec;
+}
+
+void print_ms(const char* label, double ms) {
+  std::printf("    %-44s %9.1f ms\n", label, ms);
+}
+
+bool startup_benchmark(const fs::path& packed) {
+  std::vector<double> player, minimal;
+  for (int run = 0; run < startup_runs; ++run) {
+    std::int64_t started = 0;
+    std::vector<double> p = run_child({"player-startup", packed.string()}, &started);
+    if (p.size() == 1) player.push_back((p[0] - static_cast<double>(started)) / 1e6);
+    std::vector<double> m = run_child({"minimal-startup", "-"}, &started);
+    if (m.size() == 1) minimal.push_back((m[0] - static_cast<double>(started)) / 1e6);
+  }
+  const std::vector<double> phases = run_child({"player-phases", packed.string()});
+  if (player.empty() || minimal.empty() || phases.size() != 7) {
+    std::cerr << "bench_player: a start-up child failed" << std::endl;
+    return false;
+  }
+  const double p = median(player), m = median(minimal);
+  std::printf("bench_player: process start to first swapped frame, packed showcase "
+              "(1280x720 window; median of %d runs)\n", startup_runs);
+  print_ms("player (kestrune engine, demo.dat)", p);
+  print_ms("minimal GLFW program: same window, one swap", m);
+  std::printf("    %-44s %9.2f\n", "ratio player / minimal", p / m);
+  std::printf("  where the player's time goes (one more run, phase by phase):\n");
+  print_ms("archive: open demo.dat, inflate every entry", phases[0]);
+  print_ms("description: script engine, JSON, flow", phases[1]);
+  print_ms("music: decoder and paused audio device", phases[2]);
+  print_ms("window, GL context, GLEW (as the baseline)", phases[3]);
+  print_ms("textures: image decoding", phases[4]);
+  print_ms("shaders: loading every flow item (preLoadAll)", phases[5]);
+  print_ms("first frame: start, draw, swap", phases[6]);
+  double sum = 0;
+  for (double v : phases) sum += v;
+  print_ms("sum of the phases", sum);
+  print_ms("rest: process start, libraries, shut-down", p - sum);
+  return true;
+}
+
+bool frame_benchmark(const fs::path& demo) {
+  std::vector<double> player, minimal;
+  const std::string frames = std::to_string(measured_frames);
+  for (int run = 0; run < frame_runs; ++run) {
+    std::vector<double> p = run_child({"player-frames", demo.string(), frames});
+    if (p.size() == 1) player.push_back(p[0]);
+    std::vector<double> m = run_child({"minimal-frames", demo.string(), frames});
+    if (m.size() == 1) minimal.push_back(m[0]);
+  }
+  if (player.empty() || minimal.empty()) {
+    std::cerr << "bench_player: a frame child failed" << std::endl;
+    return false;
+  }
+  const double p = median(player), m = median(minimal);
+  std::printf("bench_player: steady frame time, single-shader scene (tunnel.fs, %dx%d, %d frames "
+              "after %d; median of %d runs)\n",
+              frame_width, frame_height, measured_frames, warm_up_frames, frame_runs);
+  std::printf("    %-44s %9.3f ms\n", "player", p);
+  std::printf("    %-44s %9.3f ms\n", "minimal loop drawing the same shader", m);
+  std::printf("    %-44s %9.3f (goal: at most 1.05)\n", "ratio player / minimal", p / m);
+  return true;
+}
+
+int child_main(int argc, char** argv) {
+  if (argc < 5) return 2;
+  const std::string mode = argv[2];
+  const std::string dir = argv[3];
+  if (dir != "-" && chdir(dir.c_str()) != 0) return 1;
+  if (mode == "player-startup") return child_player_startup(argv[4]);
+  if (mode == "minimal-startup") return child_minimal_startup(argv[4]);
+  if (mode == "player-phases") return child_player_phases(argv[4]);
+  if (argc < 6) return 2;
+  const int frames = std::atoi(argv[4]);
+  if (mode == "player-frames") return child_player_frames(argv[5], frames);
+  if (mode == "minimal-frames") return child_minimal_frames(argv[5], frames);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  self_path = fs::read_symlink("/proc/self/exe").string();
+  if (argc > 1 && std::string(argv[1]) == "--child") return child_main(argc, argv);
+
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    std::cerr << "bench_player: needs a display (run it under scripts/with-display)" << std::endl;
+    return 1;
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const fs::path root = fs::temp_directory_path() / ("bench-player-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "packed");
+  bool ok = pack_showcase(root / "packed") && write_frame_demo(root / "frames");
+  ok = ok && startup_benchmark(root / "packed");
+  ok = ok && frame_benchmark(root / "frames");
+  fs::remove_all(root);
+  return ok ? 0 : 1;
+}
