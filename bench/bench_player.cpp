@@ -4,7 +4,7 @@
 // (2) the steady frame time of the player on a single-shader scene against
 // a minimal loop drawing the same shader. Needs a display (make bench runs
 // it under scripts/with-display). Each measurement is a fresh child process
-// of this executable; figures are medians of alternating runs.
+// of this executable; figures are the best of alternating runs, with medians.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +53,8 @@ namespace {
 using namespace bench;
 
 const int startup_runs = 5;
-const int frame_runs = 3;
-const int measured_frames = 300;
+const int frame_runs = 5;
+const int measured_frames = 1200;
 
 std::string self_path;
 
@@ -170,11 +170,15 @@ bool startup_benchmark(const fs::path& packed) {
     std::cerr << "bench_player: a start-up child failed" << std::endl;
     return false;
   }
-  const double p = median(player), m = median(minimal);
+  // Best runs, as for the frames below; the medians show the disturbance.
+  const double p = *std::min_element(player.begin(), player.end());
+  const double m = *std::min_element(minimal.begin(), minimal.end());
   std::printf("bench_player: process start to first swapped frame, packed showcase "
-              "(1280x720 window; median of %d runs)\n", startup_runs);
-  print_ms("player (kestrune engine, demo.dat)", p);
-  print_ms("minimal GLFW program: same window, one swap", m);
+              "(1280x720 window; best of %d runs each)\n", startup_runs);
+  std::printf("    %-44s %9.1f ms (median %.1f)\n", "player (kestrune engine, demo.dat)", p,
+              median(player));
+  std::printf("    %-44s %9.1f ms (median %.1f)\n", "minimal GLFW program: same window, one swap",
+              m, median(minimal));
   std::printf("    %-44s %9.2f\n", "ratio player / minimal", p / m);
   std::printf("  where the player's time goes (one more run, phase by phase):\n");
   print_ms("archive: open demo.dat, inflate every entry", phases[0]);
@@ -194,23 +198,30 @@ bool startup_benchmark(const fs::path& packed) {
 bool frame_benchmark(const fs::path& demo) {
   std::vector<double> player, minimal;
   const std::string frames = std::to_string(measured_frames);
-  for (int run = 0; run < frame_runs; ++run) {
-    std::vector<double> p = run_child({"player-frames", demo.string(), frames});
-    if (p.size() == 1) player.push_back(p[0]);
-    std::vector<double> m = run_child({"minimal-frames", demo.string(), frames});
-    if (m.size() == 1) minimal.push_back(m[0]);
+  // The order alternates, so that neither side always follows the other.
+  for (int run = 0; run < 2 * frame_runs; ++run) {
+    const bool player_turn = (run % 2 == 0) == (run / 2 % 2 == 0);
+    std::vector<double> figures =
+        run_child({player_turn ? "player-frames" : "minimal-frames", demo.string(), frames});
+    if (figures.size() == 1) (player_turn ? player : minimal).push_back(figures[0]);
   }
   if (player.empty() || minimal.empty()) {
     std::cerr << "bench_player: a frame child failed" << std::endl;
     return false;
   }
-  const double p = median(player), m = median(minimal);
+  // On a shared machine other work only ever adds time, so the fastest run
+  // of each side is the figure closest to its own cost; the medians show
+  // how much the runs were disturbed.
+  const double p = *std::min_element(player.begin(), player.end());
+  const double m = *std::min_element(minimal.begin(), minimal.end());
   std::printf("bench_player: steady frame time, single-shader scene (tunnel.fs, %dx%d, %d frames "
-              "after %d; median of %d runs)\n",
+              "after %d; best of %d runs each)\n",
               frame_width, frame_height, measured_frames, warm_up_frames, frame_runs);
-  std::printf("    %-44s %9.3f ms\n", "player", p);
-  std::printf("    %-44s %9.3f ms\n", "minimal loop drawing the same shader", m);
-  std::printf("    %-44s %9.3f (goal: at most 1.05)\n", "ratio player / minimal", p / m);
+  std::printf("    %-44s %9.3f ms (median %.3f)\n", "player", p, median(player));
+  std::printf("    %-44s %9.3f ms (median %.3f)\n", "minimal loop drawing the same shader", m,
+              median(minimal));
+  std::printf("    %-44s %9.3f (goal: at most 1.05; medians %.3f)\n", "ratio player / minimal",
+              p / m, median(player) / median(minimal));
   return true;
 }
 

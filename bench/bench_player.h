@@ -35,6 +35,6 @@ int child_minimal_frames(const std::string& result, int frames);
 
 constexpr int frame_width = 640;
 constexpr int frame_height = 360;
-constexpr int warm_up_frames = 30;
+constexpr int warm_up_frames = 120;
 
 }  // namespace bench
