@@ -165,7 +165,14 @@ bool startup_benchmark(const fs::path& packed) {
     std::vector<double> m = run_child({"minimal-startup", "-"}, &started);
     if (m.size() == 1) minimal.push_back((m[0] - static_cast<double>(started)) / 1e6);
   }
-  const std::vector<double> phases = run_child({"player-phases", packed.string()});
+  // Each phase's best time over a few more runs.
+  std::vector<double> phases;
+  for (int run = 0; run < startup_runs; ++run) {
+    const std::vector<double> times = run_child({"player-phases", packed.string()});
+    if (times.size() != 7) continue;
+    if (phases.empty()) phases = times;
+    for (std::size_t i = 0; i < times.size(); ++i) phases[i] = std::min(phases[i], times[i]);
+  }
   if (player.empty() || minimal.empty() || phases.size() != 7) {
     std::cerr << "bench_player: a start-up child failed" << std::endl;
     return false;
@@ -180,7 +187,8 @@ bool startup_benchmark(const fs::path& packed) {
   std::printf("    %-44s %9.1f ms (median %.1f)\n", "minimal GLFW program: same window, one swap",
               m, median(minimal));
   std::printf("    %-44s %9.2f\n", "ratio player / minimal", p / m);
-  std::printf("  where the player's time goes (one more run, phase by phase):\n");
+  std::printf("  where the player's time goes (phase by phase, best of %d more runs):\n",
+              startup_runs);
   print_ms("archive: open demo.dat, inflate every entry", phases[0]);
   print_ms("description: script engine, JSON, flow", phases[1]);
   print_ms("music: decoder and paused audio device", phases[2]);
@@ -191,7 +199,7 @@ bool startup_benchmark(const fs::path& packed) {
   double sum = 0;
   for (double v : phases) sum += v;
   print_ms("sum of the phases", sum);
-  print_ms("rest: process start, libraries, shut-down", p - sum);
+  print_ms("rest: process start, libraries (total - sum)", p - sum);
   return true;
 }
 
