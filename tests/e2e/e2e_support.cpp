@@ -291,8 +291,10 @@ screenshot take_screenshot(const private_display& display) {
   const int fd = mkstemp(name);
   if (fd < 0) return shot;
   close(fd);
-  run("import -display " + display.name() + " -silent -window root -depth 8 rgb:" + name +
-      " 2>/dev/null");
+  // xwd reads the screen in one request, quickly even while the player keeps
+  // the server busy; the conversion happens off the server.
+  run("xwd -display " + display.name() + " -root -silent 2>/dev/null | convert xwd:- -depth 8 rgb:" +
+      name + " 2>/dev/null");
   std::ifstream in(name, std::ios::binary);
   shot.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   std::remove(name);
@@ -307,6 +309,16 @@ bool near(rgb colour, rgb expected, int tolerance) {
   return std::abs(colour.r - expected.r) <= tolerance &&
          std::abs(colour.g - expected.g) <= tolerance &&
          std::abs(colour.b - expected.b) <= tolerance;
+}
+
+rgb wait_for_colour(const private_display& display, int x, int y, rgb expected,
+                    double timeout_seconds) {
+  const auto end = deadline(timeout_seconds);
+  for (;;) {
+    const rgb seen = take_screenshot(display).at(x, y);
+    if (near(seen, expected) || clock_type::now() >= end) return seen;
+    sleep_ms(100);
+  }
 }
 
 void press_key(const std::string& display, const std::string& id, const std::string& key) {

@@ -102,6 +102,10 @@ struct screenshot {
 };
 screenshot take_screenshot(const private_display& display);
 bool near(rgb colour, rgb expected, int tolerance = 24);
+// Takes screenshots until the pixel at (x, y) is near `expected` or the time
+// is up (a busy machine may be a few frames late); returns the last colour.
+rgb wait_for_colour(const private_display& display, int x, int y, rgb expected,
+                    double timeout_seconds);
 
 // Presses and releases a key (xdotool name) with the pointer over window `id`.
 void press_key(const std::string& display, const std::string& id, const std::string& key);

@@ -45,12 +45,13 @@ played play(const private_display& display, const temp_folder& folder) {
                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
   const std::string window = wait_for_window(display.name(), "^Kestrune Demo Engine", 30);
   const rect area = window_geometry(display.name(), window);
-  const auto centre = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    return take_screenshot(display).at(area.x + area.width / 2, area.y + area.height / 2);
+  const auto centre = [&](rgb expected) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return wait_for_colour(display, area.x + area.width / 2, area.y + area.height / 2, expected,
+                           0.7);
   };
-  if (player.wait_for_line("- adding effect: first", 30)) result.first = centre();
-  if (player.wait_for_line("- removing effect: first", 30)) result.second = centre();
+  if (player.wait_for_line("- adding effect: first", 30)) result.first = centre({255, 0, 0});
+  if (player.wait_for_line("- removing effect: first", 30)) result.second = centre({0, 0, 255});
   player.wait_exit(30);
   result.output = player.stdout_text();
   result.audible = has_sound(capture);

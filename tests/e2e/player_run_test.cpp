@@ -44,8 +44,11 @@ std::string windowed(int width, int height, const std::string& more = "") {
          (more.empty() ? "" : ", " + more) + " }";
 }
 
-rgb centre_of(const private_display& display, const rect& window) {
-  return take_screenshot(display).at(window.x + window.width / 2, window.y + window.height / 2);
+// The colour at the window's centre once it shows `expected`, or what it
+// shows after a second.
+rgb centre_of(const private_display& display, const rect& window, rgb expected) {
+  return wait_for_colour(display, window.x + window.width / 2, window.y + window.height / 2,
+                         expected, 1.0);
 }
 
 std::string describe(rgb c) {
@@ -144,8 +147,8 @@ void main() {
   };
   for (const scene& s : scenes) {
     ASSERT_TRUE(player.wait_for_line(s.shown_after, 30)) << player.stdout_text();
-    pause_seconds(0.4);
-    const rgb seen = centre_of(display, area);
+    pause_seconds(0.2);
+    const rgb seen = centre_of(display, area, s.colour);
     EXPECT_TRUE(near(seen, s.colour)) << s.shown_after << ": " << describe(seen);
   }
 
@@ -270,8 +273,8 @@ TEST_F(player_run, the_time_line_activates_waits_retries_and_removes_items) {
     ASSERT_FALSE(window.empty()) << player.stdout_text();
     const rect area = window_geometry(display.name(), window);
     ASSERT_TRUE(player.wait_for_line("- removing effect: A", 30));
-    pause_seconds(0.3);
-    const rgb seen = centre_of(display, area);
+    pause_seconds(0.2);
+    const rgb seen = centre_of(display, area, green);
     EXPECT_TRUE(near(seen, green)) << "B is drawn once A is gone: " << describe(seen);
     ASSERT_TRUE(player.wait_exit(30));
     EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
