@@ -12,6 +12,18 @@
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
 
+namespace {
+
+// GLFW knows why it could not give a window; the user should learn it too.
+void report_window_failure() {
+  const char* reason = nullptr;
+  glfwGetError(&reason);
+  std::cout << core_texts::window_failed << (reason != nullptr ? reason : core_texts::no_glfw_reason)
+            << std::endl;
+}
+
+}  // namespace
+
 demo_engine::~demo_engine() {
   // After a failed init neither run nor shutdown has released these; a
   // playing device thread or the script heap must not outlive the engine.
@@ -49,12 +61,8 @@ bool demo_engine::open_window() {
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
   const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
   if (mode == nullptr) {
-    // A display without a monitor cannot give a window; say why, as for any
-    // other failed window.
-    const char* reason = nullptr;
-    glfwGetError(&reason);
-    std::cout << core_texts::window_failed << (reason != nullptr ? reason : core_texts::no_glfw_reason)
-              << std::endl;
+    // Without a monitor there is no video mode to size or fill a window.
+    report_window_failure();
     glfwTerminate();
     return false;
   }
@@ -73,10 +81,7 @@ bool demo_engine::open_window() {
   window = glfwCreateWindow(window_width, window_height, core_texts::window_title,
                             windowed ? nullptr : monitor, nullptr);
   if (window == nullptr) {
-    const char* reason = nullptr;
-    glfwGetError(&reason);
-    std::cout << core_texts::window_failed << (reason != nullptr ? reason : core_texts::no_glfw_reason)
-              << std::endl;
+    report_window_failure();
     glfwTerminate();
     return false;
   }
