@@ -145,3 +145,46 @@ TEST(player_archive, a_foreign_demo_dat_is_reported_and_the_loose_files_play) {
       << out;
   EXPECT_NE(out.find("- removing effect: first; start=0; end=0.5\n"), std::string::npos) << out;
 }
+
+// The demo `make play` shows: packed like play-showcase packs it, every
+// scene loads up front without a shader or script error, in its 1280x720
+// window; ESC ends it early.
+TEST(player_archive, the_packed_showcase_loads_every_scene_and_plays) {
+  private_display display(1440, 900);
+  ASSERT_TRUE(display.ok());
+  const fs::path showcase = fs::path(KESTRUNE_SOURCE_DIR) / "examples/showcase";
+  std::vector<archive_source> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(showcase / "data")) {
+    if (!entry.is_regular_file()) continue;
+    entries.push_back({fs::relative(entry.path(), showcase).generic_string(), bytes_of(entry.path())});
+  }
+  temp_folder packed("showcase");
+  std::string error;
+  ASSERT_TRUE(write_archive((packed.path() / "demo.dat").string(), entries, error)) << error;
+
+  player_process player(packed.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
+  const std::string window = wait_for_window(display.name(), "^Kestrune Demo Engine", 60);
+  ASSERT_FALSE(window.empty()) << player.stdout_text();
+  ASSERT_TRUE(player.wait_for_line("- adding effect: aurora", 60)) << player.stdout_text();
+  const rect area = window_geometry(display.name(), window);
+  EXPECT_EQ(area.width, 1280);
+  EXPECT_EQ(area.height, 720);
+  press_key(display.name(), window, "Escape");
+  ASSERT_TRUE(player.wait_exit(60));
+  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
+
+  const std::string out = player.stdout_text();
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  EXPECT_EQ(out.find("ERR:"), std::string::npos) << out;
+  for (const char* line : {"Demo Flow parsed successfully [ ITEMS = 6; EXPECTED demo time = 47s ]\n",
+                           "Scripting Engine: Kestrune showcase: 6 scenes in 47 seconds\n",
+                           "- loading default music: theme\n",
+                           "- loading texture: data/textures/logo.png\n",
+                           "Scripting Engine: aurora ready\n",
+                           "Scripting Engine: kaleidoscope: two layers ready\n",
+                           "Scripting Engine: Kestrune showcase: playback starts\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+  const std::string end = "----===== DEMO FILE SYSTEM (close)=====----- \n<eod>\n";
+  EXPECT_EQ(out.substr(out.size() - std::min(out.size(), end.size())), end);
+}
