@@ -6,38 +6,27 @@
 
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <string>
-
-#include <json/reader.h>
 
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
 #include "core/json_access.h"
 #include "core/json_text.h"
-
-using namespace description_json;
 #include "resources/resource_reader.h"
 #include "scripting/script_engine.h"
 
+using namespace description_json;
+
 namespace {
 
-// Parses the description text, allowing single-quoted strings and comments.
-// A text that does not parse gives a null value, which the validation then
-// rejects; the parser's reason goes to standard error so that the author
-// learns where the text is broken.
-Json::Value parse_json_text(const std::string& source) {
-  const std::string text = double_quote_strings(source);
-  Json::CharReaderBuilder builder;
-  builder["allowSingleQuotes"] = true;
-  builder["allowComments"] = true;
-  builder["collectComments"] = false;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+// A text that does not parse gives a null description, which the
+// validation then rejects; the parser's reasons go to standard error so that
+// the author learns where the text is broken.
+Json::Value parse_json_text(const std::string& text) {
   Json::Value root;
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+  if (!parse_description_text(text, root, errors)) {
     std::cerr << core_texts::description_name << core_texts::json_error << errors << std::flush;
-    return Json::Value();
   }
   return root;
 }

@@ -1,6 +1,9 @@
 #include "core/json_text.h"
 
 #include <cstddef>
+#include <memory>
+
+#include <json/reader.h>
 
 namespace {
 
@@ -72,4 +75,16 @@ std::string double_quote_strings(const std::string& text) {
     }
   }
   return out;
+}
+
+bool parse_description_text(const std::string& text, Json::Value& root, std::string& errors) {
+  const std::string json = double_quote_strings(text);
+  Json::CharReaderBuilder builder;
+  builder["allowSingleQuotes"] = true;
+  builder["allowComments"] = true;
+  builder["collectComments"] = false;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (reader->parse(json.data(), json.data() + json.size(), &root, &errors)) return true;
+  root = Json::Value();
+  return false;
 }

@@ -6,7 +6,14 @@
 
 #include <string>
 
+#include <json/value.h>
+
 // `text` with every single-quoted string outside comments and double-quoted
 // strings turned into the equal double-quoted string. Everything else,
 // comments included, is kept byte for byte.
 std::string double_quote_strings(const std::string& text);
+
+// Parses a description text: standard JSON plus single-quoted strings and
+// comments. False, with `root` null and the parser's reasons in `errors`,
+// when the text is not JSON.
+bool parse_description_text(const std::string& text, Json::Value& root, std::string& errors);
