@@ -1,4 +1,8 @@
 # The player core: reading descriptions (no display needed).
 kestrune_add_test(core_unit_tests
-  SOURCES unit/core_description_test.cpp unit/core_flow_item_test.cpp unit/core_json_text_test.cpp
+  SOURCES
+    unit/core_description_test.cpp
+    unit/core_description_robustness_test.cpp
+    unit/core_flow_item_test.cpp
+    unit/core_json_text_test.cpp
   MODULES core effects assets scripting resources)
