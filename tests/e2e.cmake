@@ -3,6 +3,7 @@
 kestrune_add_test(e2e_player_tests
   SOURCES
     e2e/e2e_support.cpp
+    gl/dialog_button.cpp
     e2e/e2e_demo.cpp
     e2e/player_run_test.cpp
     e2e/player_failure_test.cpp

@@ -13,5 +13,5 @@ if(TARGET kestrune-pack)
 endif()
 
 kestrune_add_test(resources_error_box_tests
-  SOURCES gl/error_box_test.cpp
+  SOURCES gl/error_box_test.cpp gl/dialog_button.cpp
   MODULES resources)

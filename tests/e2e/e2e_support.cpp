@@ -1,4 +1,5 @@
 #include "e2e/e2e_support.h"
+#include "gl/dialog_button.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -330,33 +331,11 @@ void press_key(const std::string& display, const std::string& id, const std::str
 }
 
 bool click_ok(const std::string& display, const std::string& id) {
-  // xmessage lays its buttons out below the message: the OK button is the
-  // lowest child of the dialog.
-  const std::string tree = run_on(display, "xwininfo -tree -id " + id);
-  const std::regex child(R"(0x[0-9a-f]+ .*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))");
-  std::istringstream lines(tree);
-  std::string line;
-  bool first = true;
-  int best_top = -1;
-  int x = 0;
-  int y = 0;
-  while (std::getline(lines, line)) {
-    std::smatch m;
-    if (!std::regex_search(line, m, child)) continue;
-    if (first) {  // the dialog's own frame holds everything
-      first = false;
-      continue;
-    }
-    const int top = std::stoi(m[4]);
-    if (top > best_top) {
-      best_top = top;
-      x = std::stoi(m[3]) + std::stoi(m[1]) / 2;
-      y = top + std::stoi(m[2]) / 2;
-    }
-  }
-  if (best_top < 0) return false;
+  const button_spot ok = find_ok_button_in_tree(run_on(display, "xwininfo -tree -id " + id));
+  if (!ok.found) return false;
   sleep_ms(300);  // let the dialog map completely before the click
-  run_on(display, "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  run_on(display, "xdotool mousemove " + std::to_string(ok.x) + " " + std::to_string(ok.y) +
+                      " click 1");
   return true;
 }
 

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "gl/dialog_button.h"
 #include "resources/error_box.h"
 
 namespace {
@@ -50,36 +50,9 @@ std::string window_name(const std::string& window) {
   return name;
 }
 
-struct button_spot {
-  int x = 0, y = 0;
-  bool found = false;
-};
-
-// xmessage puts its buttons below the message: the OK button is the
-// lowest child window of the dialog. Returns its centre on screen.
 button_spot find_ok_button(const std::string& window) {
-  const std::string tree = run_output("/usr/bin/xwininfo -tree -id " + window + " 2>/dev/null");
-  const std::regex child(R"(0x[0-9a-f]+ .*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))");
-  button_spot best;
-  int best_top = -1;
-  std::istringstream lines(tree);
-  std::string line;
-  bool first = true;
-  while (std::getline(lines, line)) {
-    std::smatch m;
-    if (!std::regex_search(line, m, child)) continue;
-    if (first) {  // the dialog's own frame holds everything
-      first = false;
-      continue;
-    }
-    const int w = std::stoi(m[1]), h = std::stoi(m[2]);
-    const int x = std::stoi(m[3]), y = std::stoi(m[4]);
-    if (y > best_top) {
-      best_top = y;
-      best = {x + w / 2, y + h / 2, true};
-    }
-  }
-  return best;
+  return find_ok_button_in_tree(
+      run_output("/usr/bin/xwininfo -tree -id " + window + " 2>/dev/null"));
 }
 
 bool wait_for_exit(pid_t pid, std::chrono::seconds limit, int& status) {
