@@ -4,14 +4,20 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps build build-asan test test-release test-asan play bench clean
+.PHONY: deps configure build build-player build-asan test test-release test-asan play bench clean
 
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_WERROR=ON
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Playing needs only the player and the archive tool.
+build-player: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kestrune kestrune-pack
 
 # The sanitizer build uses clang, which also brings libFuzzer.
 build-asan: deps
@@ -27,7 +33,7 @@ test-asan: build-asan
 
 test: test-release test-asan
 
-play: build
+play: build-player
 	scripts/play-showcase $(BUILD)
 
 bench: build

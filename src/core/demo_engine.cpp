@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -29,9 +30,24 @@ demo_engine::~demo_engine() {
   // playing device thread or the script heap must not outlive the engine.
   music.unload();
   if (script_engine_started) script_engine_cleanup(script_ready);
+  if (sink_installed) set_error_box_handler({});
+}
+
+void demo_engine::set_message_sink(error_box_handler sink) {
+  sink_installed = static_cast<bool>(sink);
+  set_error_box_handler(std::move(sink));
 }
 
 bool demo_engine::init() {
+  if (!load_demo()) return false;
+  if (glfwInit() != GLFW_TRUE) {
+    show_error_box(core_texts::glfw_init_failed);
+    return false;
+  }
+  return open_window();
+}
+
+bool demo_engine::load_demo() {
   filesystem.open();
   if (!load_description(filesystem)) {
     show_error_box(core_texts::invalid_description);
@@ -50,11 +66,15 @@ bool demo_engine::init() {
     show_error_box(core_texts::music_load_failed);
     return false;
   }
-  if (glfwInit() != GLFW_TRUE) {
-    show_error_box(core_texts::glfw_init_failed);
-    return false;
-  }
-  return open_window();
+  return true;
+}
+
+void demo_engine::adopt_window(GLFWwindow* adopted, std::int32_t adopted_width,
+                               std::int32_t adopted_height) {
+  window = adopted;
+  window_width = adopted_width;
+  window_height = adopted_height;
+  window_adopted = true;
 }
 
 bool demo_engine::open_window() {
@@ -106,6 +126,12 @@ bool demo_engine::shutdown() {
   description_loaded = false;
   filesystem.close();
   music.unload();
+  // An adopted window, and the windowing library under it, belong to the
+  // driver that made them.
+  if (window_adopted) {
+    window = nullptr;
+    return true;
+  }
   if (window != nullptr) {
     glfwDestroyWindow(window);
     window = nullptr;

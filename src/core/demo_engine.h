@@ -15,6 +15,7 @@
 #include "assets/texture_asset.h"
 #include "core/flow_item.h"
 #include "resources/demo_filesystem.h"
+#include "resources/error_box.h"
 
 struct GLFWwindow;
 
@@ -36,6 +37,9 @@ public:
   std::vector<audio_asset> music_assets;
   std::vector<flow_item> active_items;
   std::vector<flow_item> pending_items;
+  // Every parsed flow entry as it was before anything ran, in description
+  // order; a seek rebuilds the two lists from it.
+  std::vector<flow_item> flow;
   bool description_loaded = false;
   Json::Value description;
   demo_filesystem* description_reader = nullptr;
@@ -49,6 +53,10 @@ public:
   // benchmark measures the player.
   std::function<void()> frame_observer;
 
+  // The demo clock that run() reads, in nanoseconds. Playing uses the
+  // monotonic clock; a driver or a test may step it.
+  std::function<std::int64_t()> clock;
+
   demo_engine() = default;
   ~demo_engine();
   demo_engine(const demo_engine&) = delete;
@@ -59,6 +67,40 @@ public:
   bool init();
   bool run();
   bool shutdown();
+
+  // The same phases in pieces, for drivers that own the clock or the window
+  // themselves. init() is load_demo(), glfwInit and open_window(); run() is
+  // prepare_time_line(), the zero point, start_demo() and then, per frame,
+  // begin_frame(t), the swap and event poll, end_frame(t).
+
+  // Where messages meant for the error box go while this engine lives; an
+  // empty sink restores the box.
+  void set_message_sink(error_box_handler sink);
+  // The archive or loose files, the description, the onLoad script and the
+  // default music (loaded, not playing).
+  bool load_demo();
+  // A window from the configuration, or one the driver made: its context
+  // must be current and GL entry points loaded. The engine does not destroy
+  // an adopted window.
+  bool open_window();
+  void adopt_window(GLFWwindow* adopted, std::int32_t adopted_width, std::int32_t adopted_height);
+  // Loading (everything with preLoadAll, else the first item) and starting
+  // the first item; false after a fatal error, already reported.
+  bool prepare_time_line();
+  // The demo's onStart script; false after a fatal error, already reported.
+  bool start_demo();
+  // Activation and drawing of the first active item at `demo_time`.
+  void begin_frame(float demo_time);
+  // Removal of the items whose end has passed.
+  void end_frame(float demo_time);
+  // Both lists empty: the time line has nothing left to show.
+  bool time_line_finished() const;
+  // The time line as playing up to `demo_time` would have left it: items
+  // that ended before it are gone, the others that have started are active
+  // in the order they started, and the first of them is loaded and
+  // started. Items stopped on the way release their GL objects. Returns
+  // false when that first item could not be loaded (the frame loop retries).
+  bool seek(float demo_time);
 
   // Reading the description (demo_description.cpp, flow_parsing.cpp).
   bool load_description(demo_filesystem& reader);
@@ -71,8 +113,9 @@ public:
 
 private:
   bool script_engine_started = false;
+  bool window_adopted = false;
+  bool sink_installed = false;
 
-  bool open_window();
   bool fatal_error(const char* message);
   bool preload();
   void activate_items(float demo_time);

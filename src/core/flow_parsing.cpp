@@ -61,12 +61,12 @@ bool resolve_textures(const Json::Value& entry, std::vector<texture_asset>& asse
 }  // namespace
 
 bool demo_engine::parse_flow() {
-  const Json::Value* flow = json_array(description, "flow");
-  if (flow == nullptr) return false;
+  const Json::Value* entries = json_array(description, "flow");
+  if (entries == nullptr) return false;
 
   float expected_demo_time = 0.0f;
   bool result = true;
-  for (const Json::Value& entry : *flow) {
+  for (const Json::Value& entry : *entries) {
     const Json::Value* start = json_number(entry, "start");
     const Json::Value* end = json_number(entry, "end");
     const Json::Value* effect = json_string(entry, "effect");
@@ -89,6 +89,7 @@ bool demo_engine::parse_flow() {
       result = false;
       continue;
     }
+    flow.push_back(item);
     pending_items.push_back(item);
   }
 

@@ -1,7 +1,10 @@
 // The run phase: loading, the zero point of the demo clock and the frame
 // loop that activates, draws and removes flow items.
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <utility>
 #include <iostream>
 
 #include <GL/glew.h>
@@ -13,7 +16,38 @@
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
 
+namespace {
+
+void write_adding_line(const flow_item& item, float demo_time) {
+  std::cout << core_texts::adding_effect << item.name << core_texts::item_start
+            << static_cast<double>(item.start_time) << core_texts::item_end
+            << static_cast<double>(item.end_time) << core_texts::at_time
+            << static_cast<double>(demo_time) << std::endl;
+}
+
+}  // namespace
+
 bool demo_engine::run() {
+  if (!prepare_time_line()) return false;
+  const std::function<std::int64_t()> read_clock = clock ? clock : demo_clock_now;
+  const std::int64_t zero_point = read_clock();
+  if (!start_demo()) return false;
+  glfwSwapInterval(1);
+  glfwSetKeyCallback(window, on_key);
+  music.start();
+
+  while (!glfwWindowShouldClose(window)) {
+    const float demo_time = demo_seconds_since(zero_point, read_clock());
+    begin_frame(demo_time);
+    glfwSwapBuffers(window);
+    if (frame_observer) frame_observer();
+    glfwPollEvents();
+    end_frame(demo_time);
+  }
+  return true;
+}
+
+bool demo_engine::prepare_time_line() {
   if (pre_load_all) {
     if (!preload()) return false;
   } else if (!pending_items.empty()) {
@@ -27,24 +61,54 @@ bool demo_engine::run() {
   // Items are copied into the active list; room for all of them up front
   // spares copies of the items already there.
   active_items.reserve(active_items.size() + pending_items.size());
+  return true;
+}
 
-  const std::int64_t zero_point = demo_clock_now();
+bool demo_engine::start_demo() {
   if (!on_start.empty() && !script_engine_run(script_ready, on_start.c_str())) {
     return fatal_error(core_texts::on_start_failed);
   }
-  glfwSwapInterval(1);
-  glfwSetKeyCallback(window, on_key);
-  music.start();
+  return true;
+}
 
-  while (!glfwWindowShouldClose(window)) {
-    const float demo_time = demo_seconds_since(zero_point, demo_clock_now());
-    activate_items(demo_time);
-    draw_first_item(demo_time);
-    glfwSwapBuffers(window);
-    if (frame_observer) frame_observer();
-    glfwPollEvents();
-    remove_ended_items(demo_time);
+void demo_engine::begin_frame(float demo_time) {
+  activate_items(demo_time);
+  draw_first_item(demo_time);
+}
+
+void demo_engine::end_frame(float demo_time) { remove_ended_items(demo_time); }
+
+bool demo_engine::time_line_finished() const { return active_items.empty() && pending_items.empty(); }
+
+bool demo_engine::seek(float demo_time) {
+  for (std::vector<flow_item>* list : {&active_items, &pending_items}) {
+    for (flow_item& item : *list) {
+      if (item.is_loaded()) item.stop();
+    }
+    list->clear();
   }
+  std::vector<flow_item> started;
+  for (const flow_item& item : flow) {
+    if (item.start_time > demo_time) {
+      pending_items.push_back(item);
+    } else if (item.end_time >= demo_time) {
+      started.push_back(item);
+    }
+  }
+  // Playing activates items in the order their start passes, and items that
+  // start in the same frame in description order.
+  std::stable_sort(started.begin(), started.end(), [](const flow_item& a, const flow_item& b) {
+    return a.start_time < b.start_time;
+  });
+  active_items.reserve(started.size() + pending_items.size());
+  for (flow_item& item : started) {
+    write_adding_line(item, demo_time);
+    active_items.push_back(std::move(item));
+  }
+  if (active_items.empty()) return true;
+  flow_item& first = active_items.front();
+  if (!first.load(filesystem, &script_ready)) return false;
+  first.start(window_width, window_height, &script_ready);
   return true;
 }
 
@@ -63,10 +127,11 @@ bool demo_engine::preload() {
 }
 
 // The window goes before the box appears, and only once: shutdown finds it
-// gone and does not destroy it again.
+// gone and does not destroy it again. An adopted window is the driver's to
+// destroy.
 bool demo_engine::fatal_error(const char* message) {
   glfwSetWindowShouldClose(window, GLFW_TRUE);
-  glfwDestroyWindow(window);
+  if (!window_adopted) glfwDestroyWindow(window);
   window = nullptr;
   show_error_box(message);
   return false;
@@ -78,10 +143,7 @@ void demo_engine::activate_items(float demo_time) {
   while (i < count) {
     const flow_item& item = pending_items[static_cast<std::size_t>(i)];
     if (demo_time >= item.start_time) {
-      std::cout << core_texts::adding_effect << item.name << core_texts::item_start
-                << static_cast<double>(item.start_time) << core_texts::item_end
-                << static_cast<double>(item.end_time) << core_texts::at_time
-                << static_cast<double>(demo_time) << std::endl;
+      write_adding_line(item, demo_time);
       active_items.push_back(item);
       pending_items.erase(pending_items.begin() + i);
       --count;
@@ -93,7 +155,7 @@ void demo_engine::activate_items(float demo_time) {
 
 void demo_engine::draw_first_item(float demo_time) {
   if (active_items.empty()) {
-    if (pending_items.empty()) glfwSetWindowShouldClose(window, GLFW_TRUE);
+    if (pending_items.empty() && window != nullptr) glfwSetWindowShouldClose(window, GLFW_TRUE);
     return;
   }
   flow_item& item = active_items.front();

@@ -1,0 +1,19 @@
+#pragma once
+// What each command file offers the command line: it registers its options
+// (and subcommand, if any) on the program's App and, once the command line
+// has been parsed, leaves the action to run in `chosen`.
+
+#include <functional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+using command_action = std::function<int()>;
+
+// A DIR argument: the value must name an existing folder, otherwise the
+// command line fails with a usage error naming it.
+std::string check_folder_argument(const std::string& value);
+
+void register_play_command(CLI::App& app, command_action& chosen);

@@ -1,0 +1,62 @@
+#include "cli/command_line.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/cli_texts.h"
+#include "cli/command.h"
+
+std::string check_folder_argument(const std::string& value) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(value, error);
+  if (!std::filesystem::exists(status)) return cli_texts::no_such_folder + value;
+  if (!std::filesystem::is_directory(status)) return cli_texts::not_a_folder + value;
+  return {};
+}
+
+namespace {
+
+int usage_error(const std::string& problem) {
+  std::cerr << cli_texts::program << ": " << problem << '\n' << cli_texts::usage_hint << std::endl;
+  return usage_error_status;
+}
+
+// Help lists every command with its options; a command's own --help shows
+// that command alone.
+int print_help(const CLI::App& app) {
+  for (const CLI::App* command : app.get_subcommands()) {
+    std::cout << command->help();
+    return 0;
+  }
+  std::cout << app.help("", CLI::AppFormatMode::All);
+  return 0;
+}
+
+}  // namespace
+
+int run_command_line(int argc, char** argv) {
+  CLI::App app{cli_texts::description, cli_texts::program};
+  app.set_version_flag("--version", cli_texts::version_line);
+  app.require_subcommand(0, 1);
+
+  command_action chosen;
+  register_play_command(app, chosen);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return print_help(app);
+  } catch (const CLI::CallForAllHelp&) {
+    return print_help(app);
+  } catch (const CLI::CallForVersion&) {
+    std::cout << cli_texts::version_line << std::endl;
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    return usage_error(error.what());
+  }
+  return chosen ? chosen() : usage_error(cli_texts::nothing_to_run);
+}

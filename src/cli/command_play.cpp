@@ -1,0 +1,68 @@
+// `kestrune`, `kestrune DIR` and `kestrune play DIR`: the player. DIR
+// becomes the working folder, so that resource names stay relative to it
+// and playing from DIR is the same as `cd DIR && kestrune`.
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/cli_texts.h"
+#include "cli/command.h"
+#include "cli/command_line.h"
+#include "core/core_texts.h"
+#include "core/demo_engine.h"
+
+namespace {
+
+// The player as the demo engine has always run: banner, the three phases
+// on the monotonic clock with the error box, end marker. The exit status is
+// 0 whatever happened to the demo.
+int play_demo() {
+  demo_engine engine;
+  std::cout << core_texts::banner << std::endl;
+  if (engine.init()) {
+    engine.run();
+    engine.shutdown();
+  }
+  std::cout << core_texts::end_of_demo << std::endl;
+  return 0;
+}
+
+int play_demo_in(const std::string& folder) {
+  if (!folder.empty()) {
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    if (error) {
+      std::cerr << cli_texts::program << ": " << cli_texts::cannot_enter_folder << folder << ": "
+                << error.message() << '\n'
+                << cli_texts::usage_hint << std::endl;
+      return usage_error_status;
+    }
+  }
+  return play_demo();
+}
+
+void add_folder_option(CLI::App& command, std::string& folder) {
+  command.add_option("DIR", folder, cli_texts::dir_help)->check(check_folder_argument);
+}
+
+}  // namespace
+
+void register_play_command(CLI::App& app, command_action& chosen) {
+  auto top_folder = std::make_shared<std::string>();
+  add_folder_option(app, *top_folder);
+  app.final_callback([&app, &chosen, top_folder] {
+    if (!chosen && app.get_subcommands().empty()) {
+      chosen = [top_folder] { return play_demo_in(*top_folder); };
+    }
+  });
+
+  auto folder = std::make_shared<std::string>();
+  CLI::App* play = app.add_subcommand("play", cli_texts::play_help);
+  add_folder_option(*play, *folder);
+  play->callback([&chosen, folder] { chosen = [folder] { return play_demo_in(*folder); }; });
+}
