@@ -43,6 +43,7 @@ int run_command_line(int argc, char** argv) {
   app.set_version_flag("--version", cli_texts::version_line);
   app.require_subcommand(0, 1);
 
+  // One line per command; each command file registers its own options.
   command_action chosen;
   register_play_command(app, chosen);
 
