@@ -7,3 +7,7 @@ kestrune_add_test(effects_gl_tests
     gl/effects_layers_test.cpp
   MODULES resources scripting assets effects
   LIBS PkgConfig::GLFW3)
+
+kestrune_add_test(effects_unit_tests
+  SOURCES unit/effects_shader_log_test.cpp
+  MODULES resources scripting assets effects)

@@ -1,6 +1,7 @@
 #include "effects/gl_program.h"
 
 #include <iostream>
+#include <utility>
 
 #include "effects/drawing_gl_state.h"
 #include "effects/effect_messages.h"
@@ -18,34 +19,56 @@ bool compile_shader(GLuint shader, const std::string& source) {
   return status != 0;
 }
 
+shader_failure_observer& installed_observer() {
+  static shader_failure_observer observer;
+  return observer;
+}
+
 void write_report(const char* heading, const std::string& name, const char* log) {
   std::cout << heading << name << "\n" << log << effect_messages::report_separator << std::endl;
 }
 
-void report_shader(GLuint shader, const char* heading, const std::string& name) {
+void tell_observer(shader_failure::stage stage, const std::string& name, const std::string& text,
+                   const char* log) {
+  const shader_failure_observer& observer = installed_observer();
+  if (!observer) return;
+  const std::string log_text = log;
+  observer(shader_failure{stage, name, text, log_text});
+}
+
+void report_shader(GLuint shader, const char* heading, const std::string& label,
+                   const std::string& path, shader_failure::stage stage, const std::string& text) {
   GLchar log[info_log_size] = {};
   glGetShaderInfoLog(shader, info_log_size, nullptr, log);
-  write_report(heading, name, log);
+  write_report(heading, label, log);
+  tell_observer(stage, path, text, log);
 }
 
 void report_program(GLuint program, const std::string& name) {
   GLchar log[info_log_size] = {};
   glGetProgramInfoLog(program, info_log_size, nullptr, log);
   write_report(effect_messages::program_link_error, name, log);
+  tell_observer(shader_failure::stage::link, name, std::string(), log);
 }
 
 }  // namespace
+
+void set_shader_failure_observer(shader_failure_observer observer) {
+  installed_observer() = std::move(observer);
+}
 
 bool build_program(drawing_gl_state& gl, const shader_texts& shaders) {
   gl.program_linked = false;
   gl.vertex_shader = glCreateShader(GL_VERTEX_SHADER);
   if (!compile_shader(gl.vertex_shader, shaders.vertex_source)) {
-    report_shader(gl.vertex_shader, effect_messages::vertex_compile_error, shaders.vertex_label);
+    report_shader(gl.vertex_shader, effect_messages::vertex_compile_error, shaders.vertex_label,
+                  shaders.vertex_path,                  shader_failure::stage::vertex, shaders.vertex_source);
     return false;
   }
   gl.fragment_shader = glCreateShader(GL_FRAGMENT_SHADER);
   if (!compile_shader(gl.fragment_shader, shaders.fragment_source)) {
-    report_shader(gl.fragment_shader, effect_messages::fragment_compile_error, shaders.fragment_path);
+    report_shader(gl.fragment_shader, effect_messages::fragment_compile_error, shaders.fragment_path,
+                  shaders.fragment_path,                  shader_failure::stage::fragment, shaders.fragment_source);
     return false;
   }
   gl.program = glCreateProgram();

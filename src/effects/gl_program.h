@@ -1,6 +1,7 @@
 #pragma once
 // Building a drawing effect's shader program from its two source texts.
 
+#include <functional>
 #include <string>
 
 struct drawing_gl_state;
@@ -10,9 +11,27 @@ struct shader_texts {
   const std::string& fragment_source;
   const std::string& vertex_label;   // names the vertex shader in its report
   const std::string& fragment_path;  // names the fragment shader in its reports
+  const std::string& vertex_path;    // the vertex shader's resource name
 };
 
 // Compiles both shaders, binds "outColor" to colour 0 and links. A shader
 // that does not compile or a program that does not link is reported on
 // standard output and gives false; what was created stays in the record.
 bool build_program(drawing_gl_state& gl, const shader_texts& shaders);
+
+// A shader that did not compile or a program that did not link, as the
+// author tools want it: which stage, the name its report uses, the text
+// the driver compiled (after "#include " expansion) and the driver's log.
+struct shader_failure {
+  enum class stage { vertex, fragment, link };
+  stage failed_stage;
+  const std::string& name;           // the resource name of the failed shader
+                                     // (the fragment shader's for a link)
+  const std::string& compiled_text;  // empty for a link failure
+  const std::string& log;
+};
+
+// While an observer is installed, every failure is also handed to it, after
+// the report on standard output. Pass an empty function to remove it.
+using shader_failure_observer = std::function<void(const shader_failure&)>;
+void set_shader_failure_observer(shader_failure_observer observer);

@@ -91,7 +91,7 @@ bool time_line_item_geometry::load(flow_item* owner, demo_filesystem& fs, bool* 
   fragment_source = read_with_includes(fs_src, fs);
 
   const drawing_setup setup{vertices, elements,
-                            shader_texts{vertex_source, fragment_source, vs_src, fs_src},
+                            shader_texts{vertex_source, fragment_source, vs_src, fs_src, vs_src},
                             gl->target_width, gl->target_height};
   if (!create_drawing_objects(*gl, setup, fs, filter)) return false;
 

@@ -91,7 +91,7 @@ bool time_line_item_single_shader::load(flow_item* owner, demo_filesystem& fs,
   elements = quad_elements;
 
   const drawing_setup setup{vertices, elements,
-                            shader_texts{vertex_source, fragment_source, vertex_label, src}, 0, 0};
+                            shader_texts{vertex_source, fragment_source, vertex_label, src, default_vertex_shader}, 0, 0};
   if (!create_drawing_objects(*gl, setup, fs, filter)) return false;
   return run_trigger_script(script_ready, triggers.on_load, failures.on_load);
 }

@@ -1,6 +1,9 @@
 #include "resources/include_expansion.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "resources/source_map.h"
 
 namespace {
 
@@ -56,23 +59,59 @@ std::string include_path(const std::string& top_name, const std::string& include
   return full;
 }
 
-std::string expand_includes(const std::string& top_name, const std::string& source,
-                            const text_reader& read) {
+namespace {
+
+// Every line of an included text, the last one too when it has no line end.
+void map_included_lines(const std::string& file, const std::string& text, source_map& origins) {
+  std::int32_t line = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    origins.add_line(file, ++line);
+    const std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) return;
+    pos = end + 1;
+  }
+}
+
+std::string expand(const std::string& top_name, const std::string& source, const text_reader& read,
+                   source_map* origins) {
   std::string result;
   result.reserve(source.size());
   std::size_t pos = 0;
+  std::int32_t line_number = 0;
   while (pos < source.size()) {
     std::size_t end = source.find('\n', pos);
     if (end == std::string::npos) end = source.size();
     const std::string line = source.substr(pos, end - pos);
     pos = end + 1;
+    ++line_number;
     if (line.compare(0, include_keyword.size(), include_keyword) == 0) {
-      const std::string name = trimmed(line.substr(include_keyword.size()));
-      result += read(include_path(top_name, name));
+      const std::string name = include_path(top_name, trimmed(line.substr(include_keyword.size())));
+      const std::string text = read(name);
+      result += text;
+      if (origins != nullptr) {
+        map_included_lines(name, text, *origins);
+        // The line end added after the text starts a line of its own only
+        // when the text ended in one (or was empty).
+        if (text.empty() || text.back() == '\n') origins->add_line(top_name, line_number);
+      }
     } else {
       result += line;
+      if (origins != nullptr) origins->add_line(top_name, line_number);
     }
     result += '\n';
   }
   return result;
+}
+
+}  // namespace
+
+std::string expand_includes(const std::string& top_name, const std::string& source,
+                            const text_reader& read) {
+  return expand(top_name, source, read, nullptr);
+}
+
+std::string expand_includes(const std::string& top_name, const std::string& source,
+                            const text_reader& read, source_map& origins) {
+  return expand(top_name, source, read, &origins);
 }

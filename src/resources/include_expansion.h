@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+class source_map;
+
 using text_reader = std::function<std::string(const std::string& name)>;
 
 // Replaces every line of `source` that starts with "#include " by the text
@@ -12,6 +14,11 @@ using text_reader = std::function<std::string(const std::string& name)>;
 // `top_name`; every other line is kept. Each output line ends in "\n".
 std::string expand_includes(const std::string& top_name, const std::string& source,
                             const text_reader& read);
+// The same expansion, recording in `origins` the file and line each output
+// line came from: a line of an included text maps to that resource, the
+// line end after it (and an include that gave nothing) to the include line.
+std::string expand_includes(const std::string& top_name, const std::string& source,
+                            const text_reader& read, source_map& origins);
 
 // The name an include line refers to: `include_name` appended to the
 // directory part of `top_name`, with every backslash turned into '/'.

@@ -21,3 +21,10 @@ std::string read_with_includes(const std::string& name, const demo_filesystem& f
   return expand_includes(name, read_text(fs, name),
                          [&fs](const std::string& include) { return read_text(fs, include); });
 }
+
+std::string read_with_includes(const std::string& name, const demo_filesystem& fs,
+                               source_map& origins) {
+  return expand_includes(
+      name, read_text(fs, name),
+      [&fs](const std::string& include) { return read_text(fs, include); }, origins);
+}

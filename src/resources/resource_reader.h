@@ -6,6 +6,7 @@
 #include <vector>
 
 class demo_filesystem;
+class source_map;
 
 // The bytes of one resource; empty when it is missing.
 std::vector<std::uint8_t> read_resource(const demo_filesystem& fs, const std::string& name);
@@ -13,3 +14,6 @@ std::vector<std::uint8_t> read_resource(const demo_filesystem& fs, const std::st
 std::string read_text(const demo_filesystem& fs, const std::string& name);
 // A text resource with its "#include " lines expanded, one level deep.
 std::string read_with_includes(const std::string& name, const demo_filesystem& fs);
+// The same, recording where each line of the result came from.
+std::string read_with_includes(const std::string& name, const demo_filesystem& fs,
+                               source_map& origins);

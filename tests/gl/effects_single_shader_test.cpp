@@ -3,9 +3,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "assets/texture_asset.h"
 #include "core/flow_item.h"
+#include "effects/gl_program.h"
 #include "effects/single_shader_gl_state.h"
 #include "effects/time_line_item_single_shader.h"
 #include "gl/effects_test_support.h"
@@ -324,6 +327,8 @@ TEST_F(single_shader_test, compile_and_link_reports) {
     const char* vertex;
     const char* fragment;
     const char* heading;
+    shader_failure::stage stage;  // as the author tools are told
+    const char* name;
   };
   const std::string bad_fragment = "#version 420 core\nout vec4 outColor;\nvoid main() { oops }\n";
   // The fragment input has no matching vertex output: compiles, does not link.
@@ -331,11 +336,23 @@ TEST_F(single_shader_test, compile_and_link_reports) {
                                "void main() { outColor = nowhere; }\n";
   const report_case cases[] = {
       {"#version 420 core\nvoid main() { nope }\n", colour_fragment_shader,
-       "ERROR::SHADER_COMPILATION_ERROR of type: VERTEX\n"},
-      {base_vertex_shader, bad_fragment.c_str(), "ERROR::SHADER_COMPILATION_ERROR in: data/f.fs\n"},
-      {base_vertex_shader, unlinked.c_str(), "ERROR::PROGRAM_LINKING_ERROR in: data/f.fs\n"},
-      {"", colour_fragment_shader, "ERROR::SHADER_COMPILATION_ERROR of type: VERTEX\n"},
+       "ERROR::SHADER_COMPILATION_ERROR of type: VERTEX\n", shader_failure::stage::vertex,
+       "data/base3.vs"},
+      {base_vertex_shader, bad_fragment.c_str(), "ERROR::SHADER_COMPILATION_ERROR in: data/f.fs\n",
+       shader_failure::stage::fragment, "data/f.fs"},
+      {base_vertex_shader, unlinked.c_str(), "ERROR::PROGRAM_LINKING_ERROR in: data/f.fs\n",
+       shader_failure::stage::link, "data/f.fs"},
+      {"", colour_fragment_shader, "ERROR::SHADER_COMPILATION_ERROR of type: VERTEX\n",
+       shader_failure::stage::vertex, "data/base3.vs"},
   };
+  struct observed_failure {
+    shader_failure::stage stage;
+    std::string name, text, log;
+  };
+  std::vector<observed_failure> observed;
+  set_shader_failure_observer([&observed](const shader_failure& failure) {
+    observed.push_back({failure.failed_stage, failure.name, failure.compiled_text, failure.log});
+  });
   for (const report_case& c : cases) {
     write_text_file("data/base3.vs", c.vertex);
     write_text_file("data/f.fs", c.fragment);
@@ -350,6 +367,13 @@ TEST_F(single_shader_test, compile_and_link_reports) {
     EXPECT_EQ(printed.substr(printed.size() - separator.size()), separator) << printed;
     EXPECT_GT(printed.size(), std::string(c.heading).size() + separator.size()) << "no log";
     EXPECT_EQ(printed.find("ERROR::", 1), std::string::npos) << "one report only: " << printed;
+    ASSERT_EQ(observed.size(), 1u);
+    EXPECT_EQ(observed[0].stage, c.stage);
+    EXPECT_EQ(observed[0].name, c.name);
+    EXPECT_EQ(observed[0].text, c.stage == shader_failure::stage::vertex ? c.vertex
+                                : c.stage == shader_failure::stage::fragment ? c.fragment : "");
+    EXPECT_NE(printed.find(observed[0].log), std::string::npos) << "the printed log";
+    observed.clear();
     if (std::string(c.heading).find("of type") != std::string::npos) {
       EXPECT_EQ(effect.gl_state().fragment_shader, 0u);
     }
@@ -361,6 +385,7 @@ TEST_F(single_shader_test, compile_and_link_reports) {
     effect.stop();
     expect_no_gl_error("stop");
   }
+  set_shader_failure_observer({});
 }
 
 TEST_F(single_shader_test, script_failures_show_the_class_messages) {

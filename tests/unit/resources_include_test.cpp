@@ -2,12 +2,16 @@
 // feeds of the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "resources/archive_writer.h"
 #include "resources/demo_filesystem.h"
 #include "resources/include_expansion.h"
 #include "resources/resource_reader.h"
+#include "resources/source_map.h"
 #include "resources_test_support.h"
 
 using namespace resources_test;
@@ -134,3 +138,49 @@ TEST_F(read_with_includes_test, reports_each_missing_loose_file_and_goes_on) {
 }
 
 }  // namespace
+
+// Each line of the expanded text leads back to the file and line it came
+// from; the line end added after an included text only counts as a line of
+// its own when that text ended in one.
+TEST(include_origins, every_expanded_line_maps_to_the_line_the_author_wrote) {
+  struct origin_case {
+    const char* name;
+    const char* source;
+    std::map<std::string, std::string> files;
+    std::vector<std::pair<std::string, int>> expected;
+  };
+  const std::vector<origin_case> cases = {
+      {"no includes", "a\nb\nc", {}, {{"fx/top.fs", 1}, {"fx/top.fs", 2}, {"fx/top.fs", 3}}},
+      {"include ending in a line feed",
+       "a\n#include inc.glsl\nb\n",
+       {{"fx/inc.glsl", "x\ny\n"}},
+       {{"fx/top.fs", 1}, {"fx/inc.glsl", 1}, {"fx/inc.glsl", 2}, {"fx/top.fs", 2}, {"fx/top.fs", 3}}},
+      {"include without a final line feed",
+       "#include inc.glsl\nb",
+       {{"fx/inc.glsl", "x\ny"}},
+       {{"fx/inc.glsl", 1}, {"fx/inc.glsl", 2}, {"fx/top.fs", 2}}},
+      {"missing include", "a\n#include gone.glsl\nb", {}, {{"fx/top.fs", 1}, {"fx/top.fs", 2}, {"fx/top.fs", 3}}},
+      {"include of an empty line", "#include nl.glsl\nb", {{"fx/nl.glsl", "\n"}}, {{"fx/nl.glsl", 1}, {"fx/top.fs", 1}, {"fx/top.fs", 2}}},
+  };
+  for (const origin_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    source_map origins;
+    const std::string expanded = expand_includes(
+        "fx/top.fs", c.source,
+        [&c](const std::string& name) {
+          const auto found = c.files.find(name);
+          return found == c.files.end() ? std::string() : found->second;
+        },
+        origins);
+    const auto lines = static_cast<std::size_t>(std::count(expanded.begin(), expanded.end(), '\n'));
+    ASSERT_EQ(origins.line_count(), lines);
+    ASSERT_EQ(c.expected.size(), lines);
+    for (std::size_t i = 0; i < lines; ++i) {
+      const source_location where = origins.locate(static_cast<std::int64_t>(i + 1));
+      EXPECT_EQ(where.file, c.expected[i].first) << "line " << i + 1;
+      EXPECT_EQ(where.line, c.expected[i].second) << "line " << i + 1;
+    }
+    EXPECT_EQ(origins.locate(0).line, 0);
+    EXPECT_EQ(origins.locate(static_cast<std::int64_t>(lines) + 1).file, "");
+  }
+}
