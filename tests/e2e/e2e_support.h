@@ -38,13 +38,13 @@ private:
   int height_;
 };
 
-// One run of build/kestrune in `work_dir`. `env` entries ("NAME=value")
-// are added to the test's own environment; DISPLAY is set to `display`, or
-// removed when it is empty.
+// One run of build/kestrune in `work_dir`, with `args` after the program
+// name. `env` entries ("NAME=value") are added to the test's own
+// environment; DISPLAY is set to `display`, or removed when it is empty.
 class player_process {
 public:
   player_process(const fs::path& work_dir, const std::string& display,
-                 const std::vector<std::string>& env);
+                 const std::vector<std::string>& env, const std::vector<std::string>& args = {});
   ~player_process();
   player_process(const player_process&) = delete;
   player_process& operator=(const player_process&) = delete;
