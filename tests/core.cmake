@@ -6,3 +6,9 @@ kestrune_add_test(core_unit_tests
     unit/core_flow_item_test.cpp
     unit/core_json_text_test.cpp
   MODULES core effects assets scripting resources)
+
+# The engine's time line driven by hand on a real GL context.
+kestrune_add_test(core_gl_tests
+  SOURCES gl/gl_test_context.cpp gl/core_seek_test.cpp
+  MODULES core effects assets scripting resources
+  LIBS PkgConfig::GLFW3)
