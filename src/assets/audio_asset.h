@@ -19,6 +19,17 @@ public:
   bool start();
   bool stop();
 
+  // Moves the decoder to `seconds` from the beginning of the music (frames
+  // from its rate); playing or paused, the device goes on from there.
+  bool seek(double seconds);
+  // Where the music stands: the frames handed to the device since the last
+  // seek, counted in the device's callback, as seconds from the beginning.
+  // Past the end of the music the silence handed on keeps counting.
+  double position() const;
+  // The device's buffer in seconds: how far what is handed may run ahead of
+  // what is heard. 0 when not loaded.
+  double buffer_seconds() const;
+
 private:
   bool open_decoder(demo_filesystem& fs);
   bool open_device();
