@@ -96,7 +96,8 @@ private_display::~private_display() {
 }
 
 player_process::player_process(const fs::path& work_dir, const std::string& display,
-                               const std::vector<std::string>& env) {
+                               const std::vector<std::string>& env,
+                               const std::vector<std::string>& args) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) return;
@@ -106,6 +107,10 @@ player_process::player_process(const fs::path& work_dir, const std::string& disp
     return;
   }
   const std::string binary = player_binary().string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     // A group of its own, so that a hung player and its error box can be
@@ -135,7 +140,7 @@ player_process::player_process(const fs::path& work_dir, const std::string& disp
 #endif
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -173,9 +178,18 @@ void player_process::read_pipe(int fd, bool is_stdout) {
 }
 
 bool player_process::wait_for_line(const std::string& text, double timeout_seconds) {
+  return wait_in(out_, text, timeout_seconds);
+}
+
+bool player_process::wait_for_error_line(const std::string& text, double timeout_seconds) {
+  return wait_in(err_, text, timeout_seconds);
+}
+
+bool player_process::wait_in(const std::string& stream, const std::string& text,
+                             double timeout_seconds) {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_until(lock, deadline(timeout_seconds), [&] {
-    std::istringstream lines(out_);
+    std::istringstream lines(stream);
     std::string line;
     while (std::getline(lines, line)) {
       if (line.find(text) != std::string::npos) return true;
