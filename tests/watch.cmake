@@ -10,6 +10,7 @@ kestrune_add_test(watch_e2e_tests
     gl/dialog_button.cpp
     e2e/e2e_demo.cpp
     e2e/watch_reload_test.cpp
+    e2e/watch_transport_test.cpp
   MODULES resources)
 if(TARGET kestrune)
   add_dependencies(watch_e2e_tests kestrune)

@@ -1,6 +1,7 @@
 #include "assets/audio_asset.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -21,7 +22,19 @@ struct audio_state {
   // Frames of the music handed to the device, counting from its beginning;
   // written by the device's thread, read by the main thread.
   std::atomic<std::int64_t> frames_handed{0};
+  // When frames_handed last changed, on the monotonic clock in nanoseconds.
+  std::atomic<std::int64_t> handed_at_ns{0};
 };
+
+namespace {
+
+std::int64_t monotonic_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
 
 audio_asset::audio_asset() : st(new audio_state) {}
 
@@ -48,6 +61,7 @@ audio_asset::~audio_asset() { unload(); }
 bool audio_asset::load(demo_filesystem& fs) {
   unload();
   st->frames_handed = 0;
+  st->handed_at_ns = monotonic_ns();
   if (!open_decoder(fs)) return false;
   if (!open_device()) {
     close_decoder();
@@ -94,6 +108,7 @@ bool audio_asset::seek(double seconds) {
   const sf_count_t target = frame < st->info.frames ? frame : st->info.frames;
   const bool moved = sf_seek(st->decoder, target, SEEK_SET) >= 0;
   st->frames_handed = frame;
+  st->handed_at_ns = monotonic_ns();
   SDL_UnlockAudioDevice(st->device);
   return moved;
 }
@@ -101,6 +116,25 @@ bool audio_asset::seek(double seconds) {
 double audio_asset::position() const {
   if (st->info.samplerate < 1) return 0.0;
   return static_cast<double>(st->frames_handed.load()) / st->info.samplerate;
+}
+
+double audio_asset::clock_position() const {
+  if (!loaded || st->info.samplerate < 1) return position();
+  // Both values are written by the callback, which runs with the device
+  // locked: under the lock they belong together.
+  SDL_LockAudioDevice(st->device);
+  const std::int64_t frames = st->frames_handed.load();
+  const std::int64_t at_ns = st->handed_at_ns.load();
+  SDL_UnlockAudioDevice(st->device);
+  const double since = static_cast<double>(monotonic_ns() - at_ns) * 1e-9;
+  const double ahead = since < buffer_seconds() ? (since > 0.0 ? since : 0.0) : buffer_seconds();
+  return static_cast<double>(frames) / st->info.samplerate + ahead;
+}
+
+bool audio_asset::on_real_device() const {
+  if (!loaded || st->device == 0) return false;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return driver != nullptr && std::strcmp(driver, "dummy") != 0;
 }
 
 double audio_asset::buffer_seconds() const {
@@ -169,6 +203,7 @@ void audio_asset::audio_data_callback(void* user_data, std::uint8_t* stream, int
         sf_readf_float(state->decoder, reinterpret_cast<float*>(stream), frames);
     if (got > 0) filled = static_cast<std::size_t>(got) * frame_size;
     state->frames_handed += frames;
+    state->handed_at_ns = monotonic_ns();
   }
   // SDL hands the buffer over as it was last left; past the end of the music
   // the device must play silence.

@@ -1,5 +1,7 @@
 #include "watch/watch_session.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -35,7 +37,7 @@ std::string two_decimals(double value) {
 }  // namespace
 
 watch_session::watch_session()
-    : clock(demo_clock_now),
+    : transport(demo_clock_now),
       problems([this]() -> const demo_filesystem* {
         return engine ? &engine->filesystem : nullptr;
       }),
@@ -63,7 +65,7 @@ bool watch_session::open(const watch_options& options) {
   } else {
     std::cout << watch_texts::demo_not_loaded << std::endl;
   }
-  clock.set(options.at);
+  if (!demo_ready) transport.seek_quietly(options.at);
   std::cout << watch_texts::playing << (options.folder_label.empty() ? "." : options.folder_label)
             << watch_texts::from << two_decimals(options.at) << std::endl;
   watcher = make_file_watcher();
@@ -101,6 +103,9 @@ bool watch_session::open_window(const watch_options& options) {
   glfwSwapInterval(1);
   glfwSetWindowUserPointer(window, this);
   glfwSetKeyCallback(window, on_key);
+  glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
+  // Without the overlay, watch mode still works.
+  if (!overlay.open(window)) problems.report(watch_texts::no_overlay);
   return true;
 }
 
@@ -109,14 +114,13 @@ bool watch_session::open_window(const watch_options& options) {
 bool watch_session::start_engine(double at) {
   engine->retry_failed_loads = false;
   engine->adopt_window(window, window_width, window_height);
-  seek_demo(*engine, static_cast<float>(at));
+  transport.place(*engine, at);
   if (!engine->start_demo()) {
     // The engine closes the window after a failed onStart script; here the
     // failure is reported and the demo goes on.
     glfwSetWindowShouldClose(window, GLFW_FALSE);
     engine->adopt_window(window, window_width, window_height);
   }
-  engine->music.start();
   return true;
 }
 
@@ -134,7 +138,7 @@ void watch_session::stop_engine() {
 
 void watch_session::full_reload() {
   full_reload_requested = false;
-  const double at = clock.seconds();
+  const double at = demo_time();
   problems.new_round();
   stop_engine();
   engine = std::make_unique<demo_engine>();
@@ -168,21 +172,149 @@ void watch_session::take_changes() {
     full_reload();
     return;
   }
-  reloader.apply(*engine, changed, static_cast<float>(clock.seconds()), !clock.paused());
+  reloader.apply(*engine, changed, static_cast<float>(demo_time()), !transport.paused());
   watch_demo_files();
 }
 
 bool watch_session::step() {
   if (window == nullptr || glfwWindowShouldClose(window)) return false;
   if (watcher) take_changes();
+  apply_keys();
   if (full_reload_requested) full_reload();
-  const float time = static_cast<float>(clock.seconds());
+  if (has_seek_request) {
+    has_seek_request = false;
+    transport.seek(demo_ready ? engine.get() : nullptr, seek_request);
+  }
+  follow_framebuffer_size();
+  const float time = static_cast<float>(transport.frame_time(demo_ready ? engine.get() : nullptr));
   draw_frame(time);
+  draw_overlay(time);
   if (frame_drawn) frame_drawn();
   glfwSwapBuffers(window);
   glfwPollEvents();
   if (demo_ready) engine->end_frame(time);
   return !glfwWindowShouldClose(window);
+}
+
+double watch_session::demo_time() const { return transport.time(demo_ready ? engine.get() : nullptr); }
+
+void watch_session::toggle_pause() { transport.toggle_pause(demo_ready ? engine.get() : nullptr); }
+
+void watch_session::seek(double seconds) {
+  transport.seek(demo_ready ? engine.get() : nullptr, seconds);
+}
+
+double watch_session::music_position() const {
+  return demo_ready && engine->music.loaded ? engine->music.position() : -1.0;
+}
+
+double watch_session::music_buffer() const {
+  return demo_ready ? engine->music.buffer_seconds() : 0.0;
+}
+
+void watch_session::show_overlay(bool shown) {
+  if (overlay.shown() != shown) overlay.toggle();
+}
+
+void watch_session::draw_overlay(float time) {
+  overlay_view view;
+  view.time = time;
+  if (demo_ready) {
+    view.flow = &engine->flow;
+    view.drawn = engine->active_items.empty() ? nullptr : &engine->active_items.front();
+  }
+  view.paused = transport.paused();
+  view.looping = transport.looping();
+  view.loop_start = transport.loop_start();
+  view.loop_end = transport.loop_end();
+  view.problems = &problems.recent();
+  double asked = 0.0;
+  if (overlay.draw(view, asked)) {
+    has_seek_request = true;
+    seek_request = asked;
+  }
+}
+
+void watch_session::apply_keys() {
+  const std::vector<key_press> keys = std::move(pressed);
+  pressed.clear();
+  for (const key_press& press : keys) apply_key(press.key, press.mods);
+}
+
+void watch_session::apply_key(int key, int mods) {
+  demo_engine* const playing = demo_ready ? engine.get() : nullptr;
+  const double step_seconds = (mods & GLFW_MOD_SHIFT) != 0 ? 10.0 : 1.0;
+  switch (key) {
+    case GLFW_KEY_R:
+      // R and Ctrl+R alike.
+      full_reload_requested = true;
+      break;
+    case GLFW_KEY_SPACE:
+      toggle_pause();
+      break;
+    case GLFW_KEY_LEFT:
+      seek(demo_time() - step_seconds);
+      break;
+    case GLFW_KEY_RIGHT:
+      seek(demo_time() + step_seconds);
+      break;
+    case GLFW_KEY_HOME:
+      transport.seek(playing, 0.0);
+      break;
+    case GLFW_KEY_END:
+      transport.seek(playing, last_item_start());
+      break;
+    case GLFW_KEY_LEFT_BRACKET:
+      transport.mark_loop_start(playing);
+      break;
+    case GLFW_KEY_RIGHT_BRACKET:
+      transport.mark_loop_end(playing);
+      break;
+    case GLFW_KEY_BACKSLASH:
+      transport.clear_loop();
+      break;
+    case GLFW_KEY_TAB:
+      overlay.toggle();
+      break;
+    case GLFW_KEY_F:
+      toggle_full_screen();
+      break;
+    default:
+      break;
+  }
+}
+
+double watch_session::last_item_start() const {
+  double start = 0.0;
+  if (!demo_ready) return start;
+  for (const flow_item& item : engine->flow) {
+    if (std::isfinite(item.start_time)) start = std::max(start, static_cast<double>(item.start_time));
+  }
+  return start;
+}
+
+void watch_session::toggle_full_screen() {
+  if (glfwGetWindowMonitor(window) != nullptr) {
+    glfwSetWindowMonitor(window, nullptr, windowed_x, windowed_y, window_width, window_height, 0);
+    return;
+  }
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+  if (mode == nullptr) return;
+  glfwGetWindowPos(window, &windowed_x, &windowed_y);
+  glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+}
+
+// The window's drawable size changes with full screen (or a window
+// manager); the demo then draws over all of it.
+void watch_session::follow_framebuffer_size() {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  if (width == framebuffer_width && height == framebuffer_height) return;
+  framebuffer_width = width;
+  framebuffer_height = height;
+  if (width > 0 && height > 0) glViewport(0, 0, width, height);
 }
 
 void watch_session::draw_frame(float time) {
@@ -199,6 +331,7 @@ void watch_session::draw_frame(float time) {
 
 void watch_session::close() {
   stop_engine();
+  overlay.close();
   watcher.reset();
   if (window != nullptr) glfwDestroyWindow(window);
   window = nullptr;
@@ -206,18 +339,12 @@ void watch_session::close() {
   glfw_started = false;
 }
 
-void watch_session::on_key(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
+void watch_session::on_key(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
   auto* session = static_cast<watch_session*>(glfwGetWindowUserPointer(window));
   if (session == nullptr || action != GLFW_PRESS) return;
-  switch (key) {
-    case GLFW_KEY_ESCAPE:
-      glfwSetWindowShouldClose(window, GLFW_TRUE);
-      break;
-    case GLFW_KEY_R:
-      // R and Ctrl+R alike.
-      session->full_reload_requested = true;
-      break;
-    default:
-      break;
+  if (key == GLFW_KEY_ESCAPE) {
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    return;
   }
+  session->pressed.push_back({key, mods});
 }

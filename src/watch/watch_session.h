@@ -11,12 +11,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "watch/change_batch.h"
 #include "watch/demo_reloader.h"
 #include "watch/file_watcher.h"
 #include "watch/problem_log.h"
-#include "watch/watch_clock.h"
+#include "watch/watch_overlay.h"
+#include "watch/watch_transport.h"
 
 struct GLFWwindow;
 class demo_engine;
@@ -43,7 +45,17 @@ public:
   bool step();
   void close();
 
-  double demo_time() const { return clock.seconds(); }
+  double demo_time() const;
+  bool paused() const { return transport.paused(); }
+  // The overlay shown or hidden, as the Tab key does.
+  void show_overlay(bool shown);
+  // What Space and the arrow keys do, for drivers without a keyboard.
+  void toggle_pause();
+  void seek(double seconds);
+  // Where the music stands (seconds handed to its device); -1 without music.
+  double music_position() const;
+  // The length of one buffer of the music's device in seconds.
+  double music_buffer() const;
   // Called once the demo's frame is drawn, before the swap.
   std::function<void()> frame_drawn;
 
@@ -56,6 +68,12 @@ private:
   void take_changes();
   void watch_demo_files();
   void draw_frame(float time);
+  void draw_overlay(float time);
+  void apply_keys();
+  void apply_key(int key, int mods);
+  void toggle_full_screen();
+  void follow_framebuffer_size();
+  double last_item_start() const;
 
   std::unique_ptr<demo_engine> engine;
   bool demo_ready = false;
@@ -63,7 +81,21 @@ private:
   std::int32_t window_width = 0;
   std::int32_t window_height = 0;
   bool glfw_started = false;
-  watch_clock clock;
+  watch_transport transport;
+  watch_overlay overlay;
+  // Keys are acted on at the start of the next frame, not inside the event
+  // poll, so that a frame's removal pass still uses that frame's time.
+  struct key_press {
+    int key;
+    int mods;
+  };
+  std::vector<key_press> pressed;
+  bool has_seek_request = false;
+  double seek_request = 0.0;
+  std::int32_t framebuffer_width = 0;
+  std::int32_t framebuffer_height = 0;
+  int windowed_x = 0;
+  int windowed_y = 0;
   problem_log problems;
   demo_reloader reloader;
   std::unique_ptr<file_watcher> watcher;
