@@ -67,7 +67,11 @@ watch_overlay::~watch_overlay() { close(); }
 bool watch_overlay::open(GLFWwindow* window) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
-  ImGui::GetIO().IniFilename = nullptr;  // nothing written into the demo's folder
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing written into the demo's folder
+  // The overlay keeps the window's cursor; asking the window system to set
+  // it again in every frame costs a round trip.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsDark();
   if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) {
     ImGui::DestroyContext();
@@ -92,15 +96,17 @@ void watch_overlay::close() {
 
 bool watch_overlay::draw(const overlay_view& view, double& seek_to) {
   if (!opened) return false;
+  ImGuiIO& io = ImGui::GetIO();
+  if (!visible) {
+    // Hidden, the overlay costs the frame nothing. This ImGui reads the
+    // keys and the mouse afresh at each new frame; only typed characters
+    // queue up, and nothing here wants them.
+    io.InputQueueCharacters.resize(0);
+    return false;
+  }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
-  if (!visible) {
-    // The input that came meanwhile is taken in, and nothing is drawn.
-    ImGui::EndFrame();
-    return false;
-  }
-  const ImGuiIO& io = ImGui::GetIO();
   const double total = view.flow != nullptr ? std::max(flow_total(*view.flow), 1.0) : 1.0;
   ImGui::SetNextWindowPos(ImVec2(8.0f, io.DisplaySize.y - 8.0f), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x - 16.0f, 0.0f), ImGuiCond_Always);
