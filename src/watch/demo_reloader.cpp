@@ -1,13 +1,13 @@
 #include "watch/demo_reloader.h"
 
 #include <chrono>
-#include <cstdio>
 #include <iostream>
 #include <vector>
 
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
 #include "watch/problem_log.h"
+#include "watch/time_text.h"
 #include "watch/watch_texts.h"
 
 namespace {
@@ -27,11 +27,6 @@ void add_once(std::vector<std::string>& list, const std::string& value) {
   list.push_back(value);
 }
 
-std::string two_decimals(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
 
 long long milliseconds_since(steady::time_point began) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - began).count();
@@ -119,7 +114,7 @@ demo_reloader::outcome demo_reloader::reload_description(demo_engine& engine, fl
   }
   engine.seek(demo_time);
   std::cout << watch_texts::reloaded << core_texts::description_name << ": " << engine.flow.size()
-            << watch_texts::items << two_decimals(demo_time) << " (" << drawn_item_name(engine)
+            << watch_texts::items << time_text(demo_time) << " (" << drawn_item_name(engine)
             << ")" << std::endl;
   return outcome::reloaded;
 }

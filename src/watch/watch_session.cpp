@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -15,6 +14,7 @@
 #include "core/demo_clock.h"
 #include "core/demo_engine.h"
 #include "watch/demo_files.h"
+#include "watch/time_text.h"
 #include "watch/watch_texts.h"
 
 namespace {
@@ -28,11 +28,6 @@ constexpr std::int32_t default_width = 1280;
 constexpr std::int32_t default_height = 720;
 constexpr const char* archive_name = "demo.dat";
 
-std::string two_decimals(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
 
 }  // namespace
 
@@ -67,7 +62,7 @@ bool watch_session::open(const watch_options& options) {
   }
   if (!demo_ready) transport.seek_quietly(options.at);
   std::cout << watch_texts::playing << (options.folder_label.empty() ? "." : options.folder_label)
-            << watch_texts::from << two_decimals(options.at) << std::endl;
+            << watch_texts::from << time_text(options.at) << std::endl;
   watcher = make_file_watcher();
   watch_demo_files();
   return true;
@@ -147,7 +142,7 @@ void watch_session::full_reload() {
   demo_ready = engine->load_demo();
   if (demo_ready) {
     start_engine(at);
-    std::cout << watch_texts::full_reload << two_decimals(at) << " (" << drawn_item_name(*engine)
+    std::cout << watch_texts::full_reload << time_text(at) << " (" << drawn_item_name(*engine)
               << ")" << std::endl;
   } else {
     std::cout << watch_texts::demo_not_loaded << std::endl;

@@ -1,23 +1,13 @@
 #include "watch/watch_transport.h"
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <utility>
 
 #include "core/demo_engine.h"
 #include "watch/demo_reloader.h"
+#include "watch/time_text.h"
 #include "watch/watch_texts.h"
-
-namespace {
-
-std::string two_decimals(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
-}  // namespace
 
 watch_transport::watch_transport(std::function<std::int64_t()> now_ns) : clock(std::move(now_ns)) {}
 
@@ -52,7 +42,7 @@ void watch_transport::seek(demo_engine* engine, double seconds) {
   const double target = seconds > 0.0 ? seconds : 0.0;
   clock.set(target);
   if (engine != nullptr) seek_demo(*engine, static_cast<float>(target));
-  std::cout << watch_texts::seek_to << two_decimals(target) << " ("
+  std::cout << watch_texts::seek_to << time_text(target) << " ("
             << (engine != nullptr ? drawn_item_name(*engine) : watch_texts::nothing_drawn) << ")"
             << std::endl;
 }
@@ -63,7 +53,7 @@ void watch_transport::toggle_pause(demo_engine* engine) {
     clock.set(now);
     clock.pause();
     if (engine != nullptr) engine->music.stop();
-    std::cout << watch_texts::paused_at << two_decimals(now) << std::endl;
+    std::cout << watch_texts::paused_at << time_text(now) << std::endl;
     return;
   }
   const double now = clock.seconds();
@@ -75,7 +65,7 @@ void watch_transport::toggle_pause(demo_engine* engine) {
     engine->music.seek(now);
     engine->music.start();
   }
-  std::cout << watch_texts::playing_from << two_decimals(now) << std::endl;
+  std::cout << watch_texts::playing_from << time_text(now) << std::endl;
 }
 
 void watch_transport::mark_loop_start(const demo_engine* engine) {
@@ -99,6 +89,6 @@ void watch_transport::clear_loop() {
 void watch_transport::update_loop() {
   loop_set = has_start && has_end && loop_to > loop_from;
   if (!loop_set) return;
-  std::cout << watch_texts::loop << two_decimals(loop_from) << watch_texts::loop_separator
-            << two_decimals(loop_to) << std::endl;
+  std::cout << watch_texts::loop << time_text(loop_from) << watch_texts::loop_separator
+            << time_text(loop_to) << std::endl;
 }
