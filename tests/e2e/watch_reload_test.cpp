@@ -49,7 +49,7 @@ protected:
     write_shaders(folder);
     write_solid_shader(folder, "data/red.fs", 1, 0, 0);
     write_solid_shader(folder, "data/green.fs", 0, 1, 0);
-    ASSERT_TRUE(write_tone(folder, "data/tone.wav", 120, 440));
+    ASSERT_TRUE(write_tone(folder, "data/tone.wav", 20, 440));
     folder.write("data/common.glsl", colour_function("0.0, 0.0, 1.0"));
     folder.write("data/scene.fs", scene_shader("void main() { outColor = vec4(scene_colour(), 1.0); }"));
     folder.write("data/scene.js", said_once("one"));
@@ -179,6 +179,10 @@ TEST_F(watch_mode, rebuilds_the_time_line_at_the_same_time_and_reloads_everythin
   ASSERT_TRUE(write_image(folder, "data/picture.png", "#0000ff"));
   EXPECT_TRUE(player->wait_for_line("watch: reloaded data/picture.png (pictured) in ", patience)) << output();
   EXPECT_TRUE(near(centre(blue), blue));
+
+  // The music: reloaded, and on from the current time.
+  ASSERT_TRUE(write_tone(folder, "data/tone.wav", 20, 660));
+  EXPECT_TRUE(player->wait_for_line("watch: reloaded data/tone.wav (music) in ", patience)) << output();
 
   // A description that does not read keeps the time line.
   folder.write("data/demo.json", "{ \"configuration\": ");
