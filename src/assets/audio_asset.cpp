@@ -1,5 +1,7 @@
 #include "assets/audio_asset.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +19,22 @@ struct audio_state {
   SDL_AudioDeviceID device = 0;
   SDL_AudioSpec device_spec{};
   std::vector<std::uint8_t> encoded_bytes;
+  // Frames of the music handed to the device, counting from its beginning;
+  // written by the device's thread, read by the main thread.
+  std::atomic<std::int64_t> frames_handed{0};
+  // When frames_handed last changed, on the monotonic clock in nanoseconds.
+  std::atomic<std::int64_t> handed_at_ns{0};
 };
+
+namespace {
+
+std::int64_t monotonic_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
 
 audio_asset::audio_asset() : st(new audio_state) {}
 
@@ -43,6 +60,8 @@ audio_asset::~audio_asset() { unload(); }
 
 bool audio_asset::load(demo_filesystem& fs) {
   unload();
+  st->frames_handed = 0;
+  st->handed_at_ns = monotonic_ns();
   if (!open_decoder(fs)) return false;
   if (!open_device()) {
     close_decoder();
@@ -75,6 +94,52 @@ bool audio_asset::stop() {
   if (!loaded || st->device == 0) return false;
   SDL_PauseAudioDevice(st->device, 1);
   return SDL_GetAudioDeviceStatus(st->device) == SDL_AUDIO_PAUSED;
+}
+
+bool audio_asset::seek(double seconds) {
+  if (!loaded || st->decoder == nullptr) return false;
+  const double clamped = seconds > 0.0 ? seconds : 0.0;
+  const sf_count_t frame = static_cast<sf_count_t>(clamped * st->info.samplerate + 0.5);
+  // The callback reads the decoder on the device's thread; the lock keeps it
+  // out while the decoder moves.
+  SDL_LockAudioDevice(st->device);
+  // Past the end the decoder stays at its end and plays silence, while the
+  // position still says where the demo is.
+  const sf_count_t target = frame < st->info.frames ? frame : st->info.frames;
+  const bool moved = sf_seek(st->decoder, target, SEEK_SET) >= 0;
+  st->frames_handed = frame;
+  st->handed_at_ns = monotonic_ns();
+  SDL_UnlockAudioDevice(st->device);
+  return moved;
+}
+
+double audio_asset::position() const {
+  if (st->info.samplerate < 1) return 0.0;
+  return static_cast<double>(st->frames_handed.load()) / st->info.samplerate;
+}
+
+double audio_asset::clock_position() const {
+  if (!loaded || st->info.samplerate < 1) return position();
+  // Both values are written by the callback, which runs with the device
+  // locked: under the lock they belong together.
+  SDL_LockAudioDevice(st->device);
+  const std::int64_t frames = st->frames_handed.load();
+  const std::int64_t at_ns = st->handed_at_ns.load();
+  SDL_UnlockAudioDevice(st->device);
+  const double since = static_cast<double>(monotonic_ns() - at_ns) * 1e-9;
+  const double ahead = since < buffer_seconds() ? (since > 0.0 ? since : 0.0) : buffer_seconds();
+  return static_cast<double>(frames) / st->info.samplerate + ahead;
+}
+
+bool audio_asset::on_real_device() const {
+  if (!loaded || st->device == 0) return false;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return driver != nullptr && std::strcmp(driver, "dummy") != 0;
+}
+
+double audio_asset::buffer_seconds() const {
+  if (!loaded || st->device_spec.freq < 1) return 0.0;
+  return static_cast<double>(st->device_spec.samples) / st->device_spec.freq;
 }
 
 // Music from the archive is always MP3; loose files may be anything the
@@ -126,7 +191,7 @@ void audio_asset::close_decoder() {
 }
 
 void audio_asset::audio_data_callback(void* user_data, std::uint8_t* stream, int len) {
-  const auto* state = static_cast<const audio_state*>(user_data);
+  auto* state = static_cast<audio_state*>(user_data);
   const std::size_t size = len > 0 ? static_cast<std::size_t>(len) : 0;
   std::size_t filled = 0;
   if (state != nullptr && state->decoder != nullptr) {
@@ -137,6 +202,8 @@ void audio_asset::audio_data_callback(void* user_data, std::uint8_t* stream, int
     const sf_count_t got =
         sf_readf_float(state->decoder, reinterpret_cast<float*>(stream), frames);
     if (got > 0) filled = static_cast<std::size_t>(got) * frame_size;
+    state->frames_handed += frames;
+    state->handed_at_ns = monotonic_ns();
   }
   // SDL hands the buffer over as it was last left; past the end of the music
   // the device must play silence.

@@ -19,6 +19,25 @@ public:
   bool start();
   bool stop();
 
+  // Moves the decoder to `seconds` from the beginning of the music (frames
+  // from its rate); playing or paused, the device goes on from there.
+  bool seek(double seconds);
+  // Where the music stands: the frames handed to the device since the last
+  // seek, counted in the device's callback, as seconds from the beginning.
+  // Past the end of the music the silence handed on keeps counting.
+  double position() const;
+  // The position as a clock: where the music stood at the device's last
+  // callback, advanced by the monotonic time since, but never beyond the
+  // next buffer the device will ask for. Smooth between callbacks, and
+  // re-anchored at each, so that it cannot drift from the music.
+  double clock_position() const;
+  // The device's buffer in seconds: how far what is handed may run ahead of
+  // what is heard. 0 when not loaded.
+  double buffer_seconds() const;
+  // Loaded on a device that really consumes the music at its rate (not
+  // SDL's dummy driver), so that its position can drive a clock.
+  bool on_real_device() const;
+
 private:
   bool open_decoder(demo_filesystem& fs);
   bool open_device();

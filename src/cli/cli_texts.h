@@ -20,4 +20,11 @@ inline constexpr const char* cannot_enter_folder = "cannot enter the folder ";
 inline constexpr const char* play_help = "Play the demo in DIR (default: the working folder)";
 inline constexpr const char* dir_help = "The demo's folder: data/demo.json, or demo.dat, inside it";
 
+// watch
+inline constexpr const char* watch_help =
+    "Play the demo in DIR from its loose files and reload every file it uses when it changes";
+inline constexpr const char* watch_window_help = "Window size as WxH (default: the description's size)";
+inline constexpr const char* watch_at_help = "Demo time in seconds to start from (default 0)";
+inline constexpr const char* bad_window_size = "--window wants WIDTHxHEIGHT, got ";
+
 }  // namespace cli_texts

@@ -58,10 +58,14 @@ bool parse_asset_list(const Json::Value& list, std::vector<asset_type>& assets) 
 bool demo_engine::load_description(demo_filesystem& reader) {
   if (description_loaded) return true;
   description_reader = &reader;
+  script_engine_started = true;
+  if (!script_engine_init(script_ready)) return false;
+  return read_description();
+}
+
+bool demo_engine::read_description() {
   try {
-    script_engine_started = true;
-    if (!script_engine_init(script_ready)) return false;
-    const std::string text = read_with_includes(core_texts::description_name, reader);
+    const std::string text = read_with_includes(core_texts::description_name, *description_reader);
     description = parse_json_text(text);
     // Interpreting the description is inside the same guard: a library that
     // throws while a key is read rejects the description instead of ending

@@ -48,7 +48,11 @@ bool demo_engine::init() {
 }
 
 bool demo_engine::load_demo() {
-  filesystem.open();
+  if (loose_files_only) {
+    filesystem.open_loose_files();
+  } else {
+    filesystem.open();
+  }
   if (!load_description(filesystem)) {
     show_error_box(core_texts::invalid_description);
     return false;

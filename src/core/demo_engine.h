@@ -40,6 +40,8 @@ public:
   // Every parsed flow entry as it was before anything ran, in description
   // order; a seek rebuilds the two lists from it.
   std::vector<flow_item> flow;
+  // Read loose files even where a demo archive is present.
+  bool loose_files_only = false;
   bool description_loaded = false;
   Json::Value description;
   demo_filesystem* description_reader = nullptr;
@@ -48,6 +50,11 @@ public:
   std::int32_t window_width = 0;
   std::int32_t window_height = 0;
   GLFWwindow* window = nullptr;
+
+  // Playing loads a drawn item that failed to load again in every frame. A
+  // driver that reloads on change turns this off and clears the item's
+  // load_failed when its files change.
+  bool retry_failed_loads = true;
 
   // Called after every buffer swap of the frame loop; empty unless a
   // benchmark measures the player.
@@ -101,9 +108,20 @@ public:
   // started. Items stopped on the way release their GL objects. Returns
   // false when that first item could not be loaded (the frame loop retries).
   bool seek(float demo_time);
+  // Reads the description again into this engine, keeping the script
+  // engine, the music and the window. On success the old items are stopped
+  // and the new flow waits in `flow` and `pending_items` for a seek; on
+  // failure everything stays as it was.
+  bool reload_description();
+  // Builds `item` again from its prototype in `flow`: the new copy is loaded
+  // (and started when `item` had started) and only then replaces `item`,
+  // whose GL objects are released. False, with `item` untouched, when the
+  // new copy does not load.
+  bool rebuild_item(flow_item& item);
 
   // Reading the description (demo_description.cpp, flow_parsing.cpp).
   bool load_description(demo_filesystem& reader);
+  bool read_description();
   bool parse_description();
   bool parse_flow();
   bool choose_default_music();

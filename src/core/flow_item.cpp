@@ -43,6 +43,7 @@ bool flow_item::load(demo_filesystem& fs, bool* script_ready) {
     case effect_none:
       break;
   }
+  load_failed = !loaded;
   return loaded;
 }
 

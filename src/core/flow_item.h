@@ -2,6 +2,7 @@
 // One entry of the demo's time line: its times, its kind of effect, its
 // texture assets and one embedded effect object of each kind.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ public:
   time_line_item_layers layers;
   bool loaded = false;
   bool started = false;
+  // Which element of the engine's parsed flow this item is a copy of, so
+  // that it can be rebuilt from its untouched prototype.
+  std::size_t flow_position = 0;
+  // The last load failed; the frame loop may leave such an item alone until
+  // something changes (see demo_engine::retry_failed_loads).
+  bool load_failed = false;
 
   bool is_loaded() const;
   bool parse(const Json::Value& entry, std::int32_t width, std::int32_t height);

@@ -89,6 +89,7 @@ bool demo_engine::parse_flow() {
       result = false;
       continue;
     }
+    item.flow_position = flow.size();
     flow.push_back(item);
     pending_items.push_back(item);
   }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string default_vertex_shader = "data/base3.vs";
+const std::string default_vertex_shader = time_line_item_single_shader::default_vertex_shader_name;
 const std::string vertex_label = "VERTEX";
 const effect_messages::script_failure_texts& failures = effect_messages::single_shader_failures;
 

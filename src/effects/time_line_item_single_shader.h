@@ -17,6 +17,9 @@ struct single_shader_gl_state;
 
 class time_line_item_single_shader {
 public:
+  // The vertex shader every single-shader effect is drawn with.
+  static constexpr const char* default_vertex_shader_name = "data/base3.vs";
+
   time_line_item_single_shader();
   time_line_item_single_shader(const time_line_item_single_shader& other);
   time_line_item_single_shader& operator=(const time_line_item_single_shader& other);

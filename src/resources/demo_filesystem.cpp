@@ -35,6 +35,12 @@ bool demo_filesystem::open() {
   return true;
 }
 
+bool demo_filesystem::open_loose_files() {
+  std::cout << resource_messages::open_banner << std::endl;
+  st->mode = state_loose_files;
+  return true;
+}
+
 std::int32_t demo_filesystem::state() const { return st->mode; }
 
 bool demo_filesystem::close() {

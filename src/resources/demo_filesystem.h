@@ -25,6 +25,9 @@ public:
 
   // Opens "demo.dat" in the working directory, or selects loose files.
   bool open();
+  // Selects loose files whatever the working directory holds: for author
+  // tools that read the files an author edits, never a packed copy.
+  bool open_loose_files();
   std::int32_t state() const;
   bool close();
 

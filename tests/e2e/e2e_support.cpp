@@ -178,9 +178,18 @@ void player_process::read_pipe(int fd, bool is_stdout) {
 }
 
 bool player_process::wait_for_line(const std::string& text, double timeout_seconds) {
+  return wait_in(out_, text, timeout_seconds);
+}
+
+bool player_process::wait_for_error_line(const std::string& text, double timeout_seconds) {
+  return wait_in(err_, text, timeout_seconds);
+}
+
+bool player_process::wait_in(const std::string& stream, const std::string& text,
+                             double timeout_seconds) {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_until(lock, deadline(timeout_seconds), [&] {
-    std::istringstream lines(out_);
+    std::istringstream lines(stream);
     std::string line;
     while (std::getline(lines, line)) {
       if (line.find(text) != std::string::npos) return true;

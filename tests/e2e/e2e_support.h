@@ -51,6 +51,8 @@ public:
 
   // Waits until a line of standard output contains `text`.
   bool wait_for_line(const std::string& text, double timeout_seconds);
+  // The same for standard error.
+  bool wait_for_error_line(const std::string& text, double timeout_seconds);
   // Waits for the process to end; false (and the process killed) on timeout.
   bool wait_exit(double timeout_seconds);
   bool running();
@@ -62,6 +64,7 @@ public:
 
 private:
   void read_pipe(int fd, bool is_stdout);
+  bool wait_in(const std::string& stream, const std::string& text, double timeout_seconds);
 
   pid_t pid_ = -1;
   bool exited_ = false;

@@ -1,0 +1,82 @@
+// `kestrune watch [DIR] [--window WxH] [--at SECONDS]`: the demo in DIR
+// plays from its loose files and reloads what an author changes, at the
+// same moment of the time line, until ESC or the window is closed.
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/cli_texts.h"
+#include "cli/command.h"
+#include "cli/command_line.h"
+#include "watch/watch_session.h"
+
+namespace {
+
+struct watch_arguments {
+  std::string folder;
+  std::string window;
+  double at = 0.0;
+};
+
+// "WxH" with both numbers from 1 to 16384.
+bool parse_window_size(const std::string& text, std::int32_t& width, std::int32_t& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  const std::string w = text.substr(0, x);
+  const std::string h = text.substr(x + 1);
+  if (w.find_first_not_of("0123456789") != std::string::npos ||
+      h.find_first_not_of("0123456789") != std::string::npos || w.size() > 5 || h.size() > 5) {
+    return false;
+  }
+  width = std::stoi(w);
+  height = std::stoi(h);
+  return width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
+}
+
+std::string check_window_size(const std::string& value) {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  return parse_window_size(value, width, height) ? std::string() : cli_texts::bad_window_size + value;
+}
+
+int watch_demo(const watch_arguments& arguments) {
+  if (!arguments.folder.empty()) {
+    std::error_code error;
+    std::filesystem::current_path(arguments.folder, error);
+    if (error) {
+      std::cerr << cli_texts::program << ": " << cli_texts::cannot_enter_folder << arguments.folder
+                << ": " << error.message() << '\n'
+                << cli_texts::usage_hint << std::endl;
+      return usage_error_status;
+    }
+  }
+  watch_options options;
+  options.folder_label = arguments.folder;
+  options.at = arguments.at;
+  if (!arguments.window.empty()) parse_window_size(arguments.window, options.width, options.height);
+  watch_session session;
+  if (!session.open(options)) return 1;
+  while (session.step()) {
+  }
+  session.close();
+  return 0;
+}
+
+}  // namespace
+
+void register_watch_command(CLI::App& app, command_action& chosen) {
+  auto arguments = std::make_shared<watch_arguments>();
+  CLI::App* watch = app.add_subcommand("watch", cli_texts::watch_help);
+  watch->add_option("DIR", arguments->folder, cli_texts::dir_help)->check(check_folder_argument);
+  watch->add_option("--window", arguments->window, cli_texts::watch_window_help)
+      ->check(check_window_size);
+  watch->add_option("--at", arguments->at, cli_texts::watch_at_help)
+      ->check(CLI::Range(0.0, 1.0e6));
+  watch->callback([&chosen, arguments] { chosen = [arguments] { return watch_demo(*arguments); }; });
+}

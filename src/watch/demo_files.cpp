@@ -1,0 +1,111 @@
+#include "watch/demo_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "assets/texture_asset.h"
+#include "core/core_texts.h"
+#include "core/demo_engine.h"
+#include "core/flow_item.h"
+#include "effects/layers_state.h"
+#include "resources/resource_reader.h"
+#include "resources/source_map.h"
+
+namespace {
+
+// A text resource and the files its "#include " lines name. A missing file
+// is not read (it has no includes), so reading it prints nothing.
+void add_text(const std::string& name, const demo_filesystem& fs, file_set& files) {
+  if (name.empty()) return;
+  files.insert(name);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) return;
+  source_map origins;
+  read_with_includes(name, fs, origins);
+  for (std::size_t line = 1; line <= origins.line_count(); ++line) {
+    const source_location where = origins.locate(static_cast<std::int64_t>(line));
+    if (!where.file.empty()) files.insert(where.file);
+  }
+}
+
+void add_triggers(const trigger_scripts& triggers, const demo_filesystem& fs, file_set& files) {
+  add_text(triggers.on_load_src, fs, files);
+  add_text(triggers.on_start_src, fs, files);
+  add_text(triggers.before_render_src, fs, files);
+  add_text(triggers.after_render_src, fs, files);
+}
+
+void add_single_shader(const time_line_item_single_shader& effect, const demo_filesystem& fs,
+                       file_set& files) {
+  add_text(effect.src, fs, files);
+  add_text(time_line_item_single_shader::default_vertex_shader_name, fs, files);
+  add_triggers(effect.triggers, fs, files);
+}
+
+void add_geometry(const time_line_item_geometry& effect, const demo_filesystem& fs,
+                  file_set& files) {
+  add_text(effect.vs_src, fs, files);
+  add_text(effect.fs_src, fs, files);
+  add_triggers(effect.triggers, fs, files);
+}
+
+void add_config_script(const Json::Value& configuration, const char* key,
+                       const demo_filesystem& fs, file_set& files) {
+  if (!configuration.isObject()) return;
+  const Json::Value& name = configuration[key];
+  if (name.isString()) add_text(name.asString(), fs, files);
+}
+
+}  // namespace
+
+file_set description_files(const demo_engine& engine) {
+  file_set files;
+  add_text(core_texts::description_name, engine.filesystem, files);
+  if (engine.description.isObject()) {
+    const Json::Value& configuration = engine.description["configuration"];
+    add_config_script(configuration, "onLoadSrc", engine.filesystem, files);
+    add_config_script(configuration, "onStartSrc", engine.filesystem, files);
+  }
+  return files;
+}
+
+file_set item_files(const flow_item& item, const demo_engine& engine) {
+  const demo_filesystem& fs = engine.filesystem;
+  file_set files;
+  switch (item.type) {
+    case effect_single_shader:
+      add_single_shader(item.single_shader, fs, files);
+      break;
+    case effect_geometry:
+      add_geometry(item.geometry, fs, files);
+      break;
+    case effect_layers:
+      for (const time_line_item_geometry& layer : item.layers.state().layers) {
+        add_geometry(layer, fs, files);
+      }
+      add_single_shader(item.layers.state().final_pass, fs, files);
+      add_triggers(item.layers.triggers, fs, files);
+      break;
+    case effect_none:
+      break;
+  }
+  for (const texture_asset* texture : item.textures) files.insert(texture->path);
+  return files;
+}
+
+file_set demo_files(const demo_engine& engine) {
+  file_set files = description_files(engine);
+  for (const flow_item& item : engine.flow) {
+    const file_set used = item_files(item, engine);
+    files.insert(used.begin(), used.end());
+  }
+  if (!engine.music.path.empty()) files.insert(engine.music.path);
+  return files;
+}
+
+bool shares_a_file(const file_set& files, const file_set& changed) {
+  for (const std::string& name : changed) {
+    if (files.count(name) != 0) return true;
+  }
+  return false;
+}

@@ -1,0 +1,345 @@
+#include "watch/watch_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <vector>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include "core/core_texts.h"
+#include "core/demo_clock.h"
+#include "core/demo_engine.h"
+#include "watch/demo_files.h"
+#include "watch/time_text.h"
+#include "watch/watch_texts.h"
+
+namespace {
+
+// A save is taken in once the files have been quiet this long; a stream of
+// saves is taken in at the latest after the longer wait.
+constexpr std::int64_t quiet_ns = 20'000'000;
+constexpr std::int64_t longest_wait_ns = 250'000'000;
+// The size of a window for a description that asks for the whole screen.
+constexpr std::int32_t default_width = 1280;
+constexpr std::int32_t default_height = 720;
+constexpr const char* archive_name = "demo.dat";
+
+
+}  // namespace
+
+watch_session::watch_session()
+    : transport(demo_clock_now),
+      problems([this]() -> const demo_filesystem* {
+        return engine ? &engine->filesystem : nullptr;
+      }),
+      reloader(problems),
+      changes(quiet_ns, longest_wait_ns) {}
+
+watch_session::~watch_session() { close(); }
+
+bool watch_session::open(const watch_options& options) {
+  std::error_code error;
+  if (std::filesystem::exists(archive_name, error)) std::cout << watch_texts::archive_ignored << std::endl;
+  if (glfwInit() != GLFW_TRUE) {
+    problems.report(core_texts::glfw_init_failed);
+    return false;
+  }
+  glfw_started = true;
+  // The description is read first: it gives the window's size.
+  engine = std::make_unique<demo_engine>();
+  engine->loose_files_only = true;
+  engine->set_message_sink([this](const std::string& message) { problems.report(message); });
+  demo_ready = engine->load_demo();
+  if (!open_window(options)) return false;
+  if (demo_ready) {
+    start_engine(options.at);
+  } else {
+    std::cout << watch_texts::demo_not_loaded << std::endl;
+  }
+  if (!demo_ready) transport.seek_quietly(options.at);
+  std::cout << watch_texts::playing << (options.folder_label.empty() ? "." : options.folder_label)
+            << watch_texts::from << time_text(options.at) << std::endl;
+  watcher = make_file_watcher();
+  watch_demo_files();
+  return true;
+}
+
+bool watch_session::open_window(const watch_options& options) {
+  window_width = options.width;
+  window_height = options.height;
+  if (window_width <= 0 || window_height <= 0) {
+    const bool configured = demo_ready && !engine->native_screen && engine->width > 0 && engine->height > 0;
+    window_width = configured ? engine->width : default_width;
+    window_height = configured ? engine->height : default_height;
+  }
+  glfwWindowHint(GLFW_DOUBLEBUFFER, 1);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  window = glfwCreateWindow(window_width, window_height, core_texts::window_title, nullptr, nullptr);
+  if (window == nullptr) {
+    const char* reason = nullptr;
+    glfwGetError(&reason);
+    problems.report(std::string(core_texts::window_failed) +
+                    (reason != nullptr ? reason : core_texts::no_glfw_reason));
+    return false;
+  }
+  glfwMakeContextCurrent(window);
+  const GLenum glew_result = glewInit();
+  if (glew_result != GLEW_OK) {
+    problems.report(reinterpret_cast<const char*>(glewGetErrorString(glew_result)));
+    return false;
+  }
+  glViewport(0, 0, window_width, window_height);
+  glfwSwapInterval(1);
+  glfwSetWindowUserPointer(window, this);
+  glfwSetKeyCallback(window, on_key);
+  glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
+  // Without the overlay, watch mode still works.
+  if (!overlay.open(window)) problems.report(watch_texts::no_overlay);
+  return true;
+}
+
+// The demo as a fresh start would leave it at `at`, with the demo's onStart
+// script run and the music playing from there. Expects load_demo done.
+bool watch_session::start_engine(double at) {
+  engine->retry_failed_loads = false;
+  engine->adopt_window(window, window_width, window_height);
+  transport.place(*engine, at);
+  if (!engine->start_demo()) {
+    // The engine closes the window after a failed onStart script; here the
+    // failure is reported and the demo goes on.
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    engine->adopt_window(window, window_width, window_height);
+  }
+  return true;
+}
+
+void watch_session::stop_engine() {
+  if (!engine) return;
+  for (std::vector<flow_item>* list : {&engine->active_items, &engine->pending_items}) {
+    for (flow_item& item : *list) {
+      if (item.is_loaded()) item.stop();
+    }
+  }
+  if (demo_ready) engine->shutdown();
+  engine.reset();
+  demo_ready = false;
+}
+
+void watch_session::full_reload() {
+  full_reload_requested = false;
+  const double at = demo_time();
+  problems.new_round();
+  stop_engine();
+  engine = std::make_unique<demo_engine>();
+  engine->loose_files_only = true;
+  engine->set_message_sink([this](const std::string& message) { problems.report(message); });
+  demo_ready = engine->load_demo();
+  if (demo_ready) {
+    start_engine(at);
+    std::cout << watch_texts::full_reload << time_text(at) << " (" << drawn_item_name(*engine)
+              << ")" << std::endl;
+  } else {
+    std::cout << watch_texts::demo_not_loaded << std::endl;
+  }
+  watch_demo_files();
+}
+
+void watch_session::watch_demo_files() {
+  if (!watcher || !engine) return;
+  const file_set files = demo_files(*engine);
+  watcher->watch(std::vector<std::string>(files.begin(), files.end()));
+}
+
+void watch_session::take_changes() {
+  const std::int64_t now = demo_clock_now();
+  changes.add(watcher->changes(), now);
+  if (!changes.ready(now)) return;
+  const std::vector<std::string> taken = changes.take();
+  const file_set changed(taken.begin(), taken.end());
+  if (!demo_ready) {
+    // Nothing is playing to keep: the whole demo is tried again.
+    full_reload();
+    return;
+  }
+  reloader.apply(*engine, changed, static_cast<float>(demo_time()), !transport.paused());
+  watch_demo_files();
+}
+
+bool watch_session::step() {
+  if (window == nullptr || glfwWindowShouldClose(window)) return false;
+  if (watcher) take_changes();
+  apply_keys();
+  if (full_reload_requested) full_reload();
+  if (has_seek_request) {
+    has_seek_request = false;
+    transport.seek(demo_ready ? engine.get() : nullptr, seek_request);
+  }
+  follow_framebuffer_size();
+  const float time = static_cast<float>(transport.frame_time(demo_ready ? engine.get() : nullptr));
+  draw_frame(time);
+  draw_overlay(time);
+  if (frame_drawn) frame_drawn();
+  glfwSwapBuffers(window);
+  glfwPollEvents();
+  if (demo_ready) engine->end_frame(time);
+  return !glfwWindowShouldClose(window);
+}
+
+double watch_session::demo_time() const { return transport.time(demo_ready ? engine.get() : nullptr); }
+
+void watch_session::toggle_pause() { transport.toggle_pause(demo_ready ? engine.get() : nullptr); }
+
+void watch_session::seek(double seconds) {
+  transport.seek(demo_ready ? engine.get() : nullptr, seconds);
+}
+
+double watch_session::music_position() const {
+  return demo_ready && engine->music.loaded ? engine->music.position() : -1.0;
+}
+
+double watch_session::music_buffer() const {
+  return demo_ready ? engine->music.buffer_seconds() : 0.0;
+}
+
+void watch_session::show_overlay(bool shown) {
+  if (overlay.shown() != shown) overlay.toggle();
+}
+
+void watch_session::draw_overlay(float time) {
+  overlay_view view;
+  view.time = time;
+  if (demo_ready) {
+    view.flow = &engine->flow;
+    view.drawn = engine->active_items.empty() ? nullptr : &engine->active_items.front();
+  }
+  view.paused = transport.paused();
+  view.looping = transport.looping();
+  view.loop_start = transport.loop_start();
+  view.loop_end = transport.loop_end();
+  view.problems = &problems.recent();
+  double asked = 0.0;
+  if (overlay.draw(view, asked)) {
+    has_seek_request = true;
+    seek_request = asked;
+  }
+}
+
+void watch_session::apply_keys() {
+  const std::vector<key_press> keys = std::move(pressed);
+  pressed.clear();
+  for (const key_press& press : keys) apply_key(press.key, press.mods);
+}
+
+void watch_session::apply_key(int key, int mods) {
+  demo_engine* const playing = demo_ready ? engine.get() : nullptr;
+  const double step_seconds = (mods & GLFW_MOD_SHIFT) != 0 ? 10.0 : 1.0;
+  switch (key) {
+    case GLFW_KEY_R:
+      // R and Ctrl+R alike.
+      full_reload_requested = true;
+      break;
+    case GLFW_KEY_SPACE:
+      toggle_pause();
+      break;
+    case GLFW_KEY_LEFT:
+      seek(demo_time() - step_seconds);
+      break;
+    case GLFW_KEY_RIGHT:
+      seek(demo_time() + step_seconds);
+      break;
+    case GLFW_KEY_HOME:
+      transport.seek(playing, 0.0);
+      break;
+    case GLFW_KEY_END:
+      transport.seek(playing, last_item_start());
+      break;
+    case GLFW_KEY_LEFT_BRACKET:
+      transport.mark_loop_start(playing);
+      break;
+    case GLFW_KEY_RIGHT_BRACKET:
+      transport.mark_loop_end(playing);
+      break;
+    case GLFW_KEY_BACKSLASH:
+      transport.clear_loop();
+      break;
+    case GLFW_KEY_TAB:
+      overlay.toggle();
+      break;
+    case GLFW_KEY_F:
+      toggle_full_screen();
+      break;
+    default:
+      break;
+  }
+}
+
+double watch_session::last_item_start() const {
+  double start = 0.0;
+  if (!demo_ready) return start;
+  for (const flow_item& item : engine->flow) {
+    if (std::isfinite(item.start_time)) start = std::max(start, static_cast<double>(item.start_time));
+  }
+  return start;
+}
+
+void watch_session::toggle_full_screen() {
+  if (glfwGetWindowMonitor(window) != nullptr) {
+    glfwSetWindowMonitor(window, nullptr, windowed_x, windowed_y, window_width, window_height, 0);
+    return;
+  }
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+  if (mode == nullptr) return;
+  glfwGetWindowPos(window, &windowed_x, &windowed_y);
+  glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+}
+
+// The window's drawable size changes with full screen (or a window
+// manager); the demo then draws over all of it.
+void watch_session::follow_framebuffer_size() {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  if (width == framebuffer_width && height == framebuffer_height) return;
+  framebuffer_width = width;
+  framebuffer_height = height;
+  if (width > 0 && height > 0) glViewport(0, 0, width, height);
+}
+
+void watch_session::draw_frame(float time) {
+  if (demo_ready) {
+    engine->begin_frame(time);
+    // The player closes the window when the time line is over; watch mode
+    // goes on, since a change may give it something to show again.
+    if (engine->time_line_finished()) glfwSetWindowShouldClose(window, GLFW_FALSE);
+    if (!engine->active_items.empty()) return;
+  }
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void watch_session::close() {
+  stop_engine();
+  overlay.close();
+  watcher.reset();
+  if (window != nullptr) glfwDestroyWindow(window);
+  window = nullptr;
+  if (glfw_started) glfwTerminate();
+  glfw_started = false;
+}
+
+void watch_session::on_key(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
+  auto* session = static_cast<watch_session*>(glfwGetWindowUserPointer(window));
+  if (session == nullptr || action != GLFW_PRESS) return;
+  if (key == GLFW_KEY_ESCAPE) {
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    return;
+  }
+  session->pressed.push_back({key, mods});
+}

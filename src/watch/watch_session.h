@@ -1,0 +1,104 @@
+#pragma once
+// Watch mode: the demo of the working folder plays from loose files in a
+// window, and every file it uses is watched; a change reloads what uses the
+// file at the same moment of the time line. Errors go to standard error and
+// never end the session; ESC or closing the window does.
+//
+// The session is a driver of the demo engine: it owns the window, the clock
+// and the message sink, and draws each frame with the engine's pieces.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "watch/change_batch.h"
+#include "watch/demo_reloader.h"
+#include "watch/file_watcher.h"
+#include "watch/problem_log.h"
+#include "watch/watch_overlay.h"
+#include "watch/watch_transport.h"
+
+struct GLFWwindow;
+class demo_engine;
+
+struct watch_options {
+  std::string folder_label;  // the folder as the author named it
+  std::int32_t width = 0;    // 0: the description's size
+  std::int32_t height = 0;
+  double at = 0.0;  // demo time to start from
+};
+
+class watch_session {
+public:
+  watch_session();
+  ~watch_session();
+  watch_session(const watch_session&) = delete;
+  watch_session& operator=(const watch_session&) = delete;
+
+  // The window and the demo, playing from `options.at`. False only when no
+  // window could be had; a demo that does not load waits for a change.
+  bool open(const watch_options& options);
+  // One frame: changes taken in, the demo drawn at the current time, the
+  // swap and the window's events. False once the session should end.
+  bool step();
+  void close();
+
+  double demo_time() const;
+  bool paused() const { return transport.paused(); }
+  // The overlay shown or hidden, as the Tab key does.
+  void show_overlay(bool shown);
+  // What Space and the arrow keys do, for drivers without a keyboard.
+  void toggle_pause();
+  void seek(double seconds);
+  // Where the music stands (seconds handed to its device); -1 without music.
+  double music_position() const;
+  // The length of one buffer of the music's device in seconds.
+  double music_buffer() const;
+  // Called once the demo's frame is drawn, before the swap.
+  std::function<void()> frame_drawn;
+
+private:
+  static void on_key(GLFWwindow* window, int key, int scancode, int action, int mods);
+  bool open_window(const watch_options& options);
+  bool start_engine(double at);
+  void stop_engine();
+  void full_reload();
+  void take_changes();
+  void watch_demo_files();
+  void draw_frame(float time);
+  void draw_overlay(float time);
+  void apply_keys();
+  void apply_key(int key, int mods);
+  void toggle_full_screen();
+  void follow_framebuffer_size();
+  double last_item_start() const;
+
+  std::unique_ptr<demo_engine> engine;
+  bool demo_ready = false;
+  GLFWwindow* window = nullptr;
+  std::int32_t window_width = 0;
+  std::int32_t window_height = 0;
+  bool glfw_started = false;
+  watch_transport transport;
+  watch_overlay overlay;
+  // Keys are acted on at the start of the next frame, not inside the event
+  // poll, so that a frame's removal pass still uses that frame's time.
+  struct key_press {
+    int key;
+    int mods;
+  };
+  std::vector<key_press> pressed;
+  bool has_seek_request = false;
+  double seek_request = 0.0;
+  std::int32_t framebuffer_width = 0;
+  std::int32_t framebuffer_height = 0;
+  int windowed_x = 0;
+  int windowed_y = 0;
+  problem_log problems;
+  demo_reloader reloader;
+  std::unique_ptr<file_watcher> watcher;
+  change_batch changes;
+  bool full_reload_requested = false;
+};

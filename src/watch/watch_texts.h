@@ -1,0 +1,35 @@
+#pragma once
+// Every line watch mode writes, in one place. Status lines go to standard
+// output, one per event; problems go to standard error, one per problem.
+
+namespace watch_texts {
+
+inline constexpr const char* prefix = "watch: ";
+inline constexpr const char* playing = "watch: playing ";
+inline constexpr const char* from = " from ";
+inline constexpr const char* archive_ignored =
+    "watch: demo.dat ignored: watch mode plays the loose files";
+inline constexpr const char* reloaded = "watch: reloaded ";
+inline constexpr const char* in = " in ";
+inline constexpr const char* milliseconds = " ms";
+inline constexpr const char* items = " items, now at ";
+inline constexpr const char* nothing_drawn = "nothing";
+inline constexpr const char* keeping = " (keeping the last good version)";
+inline constexpr const char* not_reloaded = ": could not be reloaded";
+inline constexpr const char* full_reload = "watch: full reload at ";
+inline constexpr const char* demo_not_loaded =
+    "watch: the demo did not load; waiting for a change";
+inline constexpr const char* music_name = "music";
+inline constexpr const char* no_overlay = "the overlay could not start (Dear ImGui's back ends)";
+inline constexpr const char* error = "error";
+inline constexpr const char* warning = "warning";
+
+// Transport
+inline constexpr const char* paused_at = "watch: paused at ";
+inline constexpr const char* playing_from = "watch: playing from ";
+inline constexpr const char* seek_to = "watch: seek to ";
+inline constexpr const char* loop = "watch: loop ";
+inline constexpr const char* loop_separator = " - ";
+inline constexpr const char* loop_cleared = "watch: loop cleared";
+
+}  // namespace watch_texts

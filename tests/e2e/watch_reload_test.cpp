@@ -1,0 +1,238 @@
+// `kestrune watch` end to end: the real binary on a private Xvfb, files of
+// its demo changed the way an editor changes them, and what the window and
+// the status lines show afterwards. Every wait is bounded and polls.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "e2e/e2e_demo.h"
+#include "e2e/e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+const rgb red{255, 0, 0};
+const rgb green{0, 255, 0};
+const rgb blue{0, 0, 255};
+const rgb yellow{255, 255, 0};
+const char* const window_pattern = "^Kestrune Demo Engine";
+constexpr double patience = 20.0;
+
+std::string scene_shader(const std::string& body_line) {
+  return "#version 420 core\nout vec4 outColor;\n#include common.glsl\n" + body_line + "\n";
+}
+
+std::string colour_function(const std::string& colour) {
+  return "// the colour of the scene\nvec3 scene_colour() { return vec3(" + colour + "); }\n";
+}
+
+// A before-render script that prints its word in the first frame it runs.
+std::string said_once(const std::string& word) {
+  return "if (typeof said_" + word + " === 'undefined') { said_" + word + " = true; print('scene says " +
+         word + "'); }\n";
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class watch_mode : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    write_shaders(folder);
+    write_solid_shader(folder, "data/red.fs", 1, 0, 0);
+    write_solid_shader(folder, "data/green.fs", 0, 1, 0);
+    ASSERT_TRUE(write_tone(folder, "data/tone.wav", 20, 440));
+    folder.write("data/common.glsl", colour_function("0.0, 0.0, 1.0"));
+    folder.write("data/scene.fs", scene_shader("void main() { outColor = vec4(scene_colour(), 1.0); }"));
+    folder.write("data/scene.js", said_once("one"));
+    folder.write("data/textured.fs", R"(#version 420 core
+layout(binding = 0) uniform sampler2D picture;
+out vec4 outColor;
+void main() { outColor = vec4(texture(picture, vec2(0.5)).rgb, 1.0); }
+)");
+    ASSERT_TRUE(write_image(folder, "data/picture.png", "#ffff00"));
+    folder.write("data/demo.json", description(R"("start": 2, "end": 100)", ""));
+  }
+
+  // Intro (red) until 2, then the scene (the included colour) until the
+  // scene's end; `more` adds flow entries.
+  static std::string description(const std::string& scene_times, const std::string& more) {
+    return R"({ "configuration": { "nativeScreen": false, "windowed": true, "width": 160,
+      "height": 120, "defaultMusic": "tone",
+      "onLoad": "print('demo loads');", "onStart": "print('demo starts');" },
+    "assets": { "music": [ { "ref": "tone", "path": "data/tone.wav" } ],
+                "textures": [ { "ref": "picture", "path": "data/picture.png" } ] },
+    "flow": [
+      { "start": 0, "end": 2, "effect": "single_shader", "effectName": "intro", "src": "data/red.fs" },
+      { )" + scene_times + R"(, "effect": "single_shader", "effectName": "scene",
+        "src": "data/scene.fs", "triggers": { "beforeRenderSrc": "data/scene.js" } })" + more +
+           "\n    ] }\n";
+  }
+
+  void start(const std::vector<std::string>& args) {
+    player = std::make_unique<player_process>(folder.path(), display.name(),
+                                              std::vector<std::string>{"SDL_AUDIODRIVER=dummy"}, args);
+    window = wait_for_window(display.name(), window_pattern, patience);
+    ASSERT_FALSE(window.empty()) << player->stdout_text() << player->stderr_text();
+    area = window_geometry(display.name(), window);
+  }
+
+  rgb centre(rgb expected) {
+    return wait_for_colour(display, area.x + area.width / 2, area.y + area.height / 2, expected,
+                           patience);
+  }
+
+  // Replaces a file the way editors that write a copy and rename it do.
+  void save_through_rename(const std::string& name, const std::string& text) {
+    folder.write(name + ".swp", text);
+    fs::rename(folder.path() / (name + ".swp"), folder.path() / name);
+  }
+
+  std::string output() { return player->stdout_text(); }
+
+  private_display display{320, 240};
+  temp_folder folder{"watch"};
+  std::unique_ptr<player_process> player;
+  std::string window;
+  rect area;
+};
+
+TEST_F(watch_mode, reloads_shaders_includes_and_scripts_and_keeps_the_last_good_version) {
+  start({"watch", "--at", "10"});
+  ASSERT_TRUE(player->wait_for_line("watch: playing . from 10.00", patience)) << output();
+  EXPECT_TRUE(near(centre(blue), blue));
+  EXPECT_TRUE(player->wait_for_line("scene says one", patience));
+
+  // An included file changes: the item that includes it rebuilds.
+  folder.write("data/common.glsl", colour_function("0.0, 1.0, 0.0"));
+  EXPECT_TRUE(player->wait_for_line("watch: reloaded data/common.glsl (scene) in ", patience)) << output();
+  EXPECT_TRUE(near(centre(green), green));
+
+  // A broken shader: the error at the author's line, the last good program
+  // still drawn.
+  folder.write("data/scene.fs", scene_shader("void main() { outColor = vec4(no_such_name, 1.0); }"));
+  EXPECT_TRUE(player->wait_for_error_line("watch: data/scene.fs:4:", patience)) << player->stderr_text();
+  EXPECT_TRUE(player->wait_for_line("(keeping the last good version)", patience)) << output();
+  EXPECT_TRUE(near(centre(green), green));
+
+  // An error inside the included file is shown in that file.
+  folder.write("data/scene.fs", scene_shader("void main() { outColor = vec4(scene_colour(), 1.0); }"));
+  folder.write("data/common.glsl", "// the colour of the scene\nvec3 scene_colour() { return vec3(1.0, 0.0) }\n");
+  EXPECT_TRUE(player->wait_for_error_line("watch: data/common.glsl:2:", patience)) << player->stderr_text();
+  EXPECT_TRUE(near(centre(green), green));
+
+  // Fixed, and saved through a rename.
+  save_through_rename("data/common.glsl", colour_function("1.0, 1.0, 0.0"));
+  EXPECT_TRUE(near(centre(yellow), yellow));
+
+  // A script file: its new text runs from the next frame on.
+  folder.write("data/scene.js", said_once("two"));
+  EXPECT_TRUE(player->wait_for_line("scene says two", patience)) << output();
+
+  // A shader that goes missing keeps the picture; restored, it is used.
+  fs::remove(folder.path() / "data/scene.fs");
+  EXPECT_TRUE(player->wait_for_line("ERROR(FILE_NOT_FOUND):data/scene.fs", patience)) << output();
+  EXPECT_TRUE(near(centre(yellow), yellow));
+  write_solid_shader(folder, "data/scene.fs", 1, 0, 0);
+  EXPECT_TRUE(near(centre(red), red));
+
+  // None of this restarted the demo or its time line.
+  const std::string text = output();
+  EXPECT_EQ(count_of(text, "- adding effect: scene"), 1) << text;
+  EXPECT_EQ(count_of(text, "demo starts"), 1) << text;
+  EXPECT_EQ(count_of(text, "- removing effect: scene"), 0) << text;
+
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+  EXPECT_EQ(player->exit_status(), 0);
+}
+
+TEST_F(watch_mode, rebuilds_the_time_line_at_the_same_time_and_reloads_everything_on_r) {
+  start({"watch", "--at", "10"});
+  ASSERT_TRUE(player->wait_for_line("watch: playing . from 10.00", patience)) << output();
+  EXPECT_TRUE(near(centre(blue), blue));
+
+  // The scene now ends at 5 and a textured item follows it: at the current
+  // time (past 10) that item is drawn.
+  folder.write("data/demo.json",
+               description(R"("start": 2, "end": 5)",
+                           R"(,
+      { "start": 5, "end": 100, "effect": "single_shader", "effectName": "pictured",
+        "src": "data/textured.fs", "textures": [ { "ref": "picture" } ] })"));
+  ASSERT_TRUE(player->wait_for_line("watch: reloaded data/demo.json: 3 items, now at ", patience)) << output();
+  EXPECT_TRUE(near(centre(yellow), yellow));
+  std::smatch found;
+  const std::string text = output();
+  ASSERT_TRUE(std::regex_search(text, found, std::regex(R"(now at (\d+\.\d\d) \(pictured\))"))) << text;
+  EXPECT_GE(std::stod(found[1]), 10.0) << "the demo time went on";
+  EXPECT_TRUE(player->wait_for_line("- adding effect: pictured; start=5; end=100 at time: ", patience));
+
+  // A texture: decoded and uploaded again.
+  ASSERT_TRUE(write_image(folder, "data/picture.png", "#0000ff"));
+  EXPECT_TRUE(player->wait_for_line("watch: reloaded data/picture.png (pictured) in ", patience)) << output();
+  EXPECT_TRUE(near(centre(blue), blue));
+
+  // The music: reloaded, and on from the current time.
+  ASSERT_TRUE(write_tone(folder, "data/tone.wav", 20, 660));
+  EXPECT_TRUE(player->wait_for_line("watch: reloaded data/tone.wav (music) in ", patience)) << output();
+
+  // A description that does not read keeps the time line.
+  folder.write("data/demo.json", "{ \"configuration\": ");
+  EXPECT_TRUE(player->wait_for_line("watch: data/demo.json: could not be reloaded (keeping the last good version)", patience)) << output();
+  EXPECT_TRUE(near(centre(blue), blue));
+
+  // R: everything again, the demo's own scripts included, at the same time.
+  folder.write("data/demo.json",
+               description(R"("start": 2, "end": 5)",
+                           R"(,
+      { "start": 5, "end": 100, "effect": "single_shader", "effectName": "pictured",
+        "src": "data/green.fs" })"));
+  EXPECT_TRUE(player->wait_for_line("watch: reloaded data/demo.json: 3 items", patience));
+  EXPECT_TRUE(near(centre(green), green));
+  press_key(display.name(), window, "r");
+  EXPECT_TRUE(player->wait_for_line("watch: full reload at ", patience)) << output();
+  EXPECT_TRUE(near(centre(green), green));
+  const std::string after = output();
+  EXPECT_EQ(count_of(after, "demo loads"), 2) << after;
+  EXPECT_EQ(count_of(after, "demo starts"), 2) << after;
+
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+}
+
+TEST_F(watch_mode, takes_its_window_size_and_start_time_from_the_command_line) {
+  folder.write("demo.dat", "not an archive");
+  start({"watch", ".", "--window", "200x100", "--at", "1"});
+  EXPECT_EQ(area.width, 200);
+  EXPECT_EQ(area.height, 100);
+  EXPECT_TRUE(player->wait_for_line("watch: demo.dat ignored", patience)) << output();
+  EXPECT_TRUE(player->wait_for_line("watch: playing . from 1.00", patience)) << output();
+  EXPECT_TRUE(near(centre(red), red));
+  EXPECT_TRUE(player->wait_for_line("- adding effect: scene", patience)) << "time runs on";
+  EXPECT_TRUE(near(centre(blue), blue));
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+}
+
+TEST_F(watch_mode, refuses_malformed_options_with_a_usage_error) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"watch", "--window", "200by100"},
+        std::vector<std::string>{"watch", "--window", "0x100"},
+        std::vector<std::string>{"watch", "--at", "-1"},
+        std::vector<std::string>{"watch", "no-such-folder"}}) {
+    player_process run(folder.path(), display.name(), {}, args);
+    ASSERT_TRUE(run.wait_exit(patience));
+    EXPECT_EQ(run.exit_status(), 2) << args.back();
+    EXPECT_NE(run.stderr_text().find("Run 'kestrune --help'"), std::string::npos) << run.stderr_text();
+  }
+}
+
+}  // namespace
