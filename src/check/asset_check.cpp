@@ -7,7 +7,6 @@
 #include "check/check_texts.h"
 #include "check/description_source.h"
 #include "check/problem_list.h"
-#include "check/quiet_output.h"
 #include "check/resource_probe.h"
 #include "core/demo_engine.h"
 
@@ -19,12 +18,7 @@ void check_textures(check_context& context, bool verbose) {
   for (std::size_t i = 0; i < elements.size() && i < engine.textures.size(); ++i) {
     texture_asset& texture = engine.textures[i];
     if (context.resources.find(texture.path) != resource_presence::present) continue;
-    bool decoded = false;
-    {
-      const quiet_output quiet;
-      decoded = texture.load(engine.filesystem);
-    }
-    if (!decoded) {
+    if (!texture.load(engine.filesystem)) {
       context.problems.add(context.source.problem_at(*elements[i], "path", check_severity::error,
                                                      check_texts::texture_not_decoded));
     } else if (verbose) {

@@ -51,10 +51,7 @@ void check_archive(const demo_filesystem& fs, problem_list& problems) {
 
 void check_everything(const check_options& options, problem_list& problems) {
   demo_engine engine;
-  {
-    const quiet_output quiet;
-    engine.filesystem.open();
-  }
+  engine.filesystem.open();
   check_archive(engine.filesystem, problems);
   const resource_probe resources(engine.filesystem);
   const resource_presence presence = resources.find(core_texts::description_name);
@@ -90,7 +87,10 @@ void report_stop(const char* reason, problem_list& problems) {
 
 }  // namespace
 
+// The player's parts log what they do on standard output; a check writes
+// nothing but its report.
 void check_demo(const check_options& options, problem_list& problems) {
+  const quiet_output quiet;
   try {
     check_everything(options, problems);
   } catch (const std::exception& error) {
@@ -99,6 +99,7 @@ void check_demo(const check_options& options, problem_list& problems) {
 }
 
 void check_description_text(const char* data, unsigned long size, problem_list& problems) {
+  const quiet_output quiet;
   try {
     demo_engine engine;
     source_map lines;

@@ -5,7 +5,6 @@
 
 #include "check/description_source.h"
 #include "check/problem_list.h"
-#include "check/quiet_output.h"
 #include "core/core_texts.h"
 #include "core/demo_description.h"
 #include "core/demo_engine.h"
@@ -57,14 +56,11 @@ description_reading check_description(const std::string& expanded, const source_
       if (index >= 0) dropped_entries.insert(index);
     }
   });
-  {
-    const quiet_output quiet;
-    engine.description_reader = &engine.filesystem;
-    reading.readable = parse_configuration(root, engine, engine.filesystem) || root.isObject();
-    if (reading.readable) {
-      parse_assets(root, engine);
-      engine.parse_flow();
-    }
+  engine.description_reader = &engine.filesystem;
+  reading.readable = parse_configuration(root, engine, engine.filesystem) || root.isObject();
+  if (reading.readable) {
+    parse_assets(root, engine);
+    engine.parse_flow();
   }
   set_description_problem_sink(nullptr);
   if (reading.readable)

@@ -22,7 +22,8 @@ struct description_reading {
 };
 
 // Parses `expanded` into the engine's description and reads it with the
-// player's readers (configuration, assets, flow), their output silenced.
+// player's readers (configuration, assets, flow). They log on standard
+// output as they go; the caller silences it (see quiet_output).
 description_reading check_description(const std::string& expanded, const source_map& origins,
                                       demo_engine& engine, description_source& source,
                                       problem_list& problems);

@@ -9,7 +9,6 @@
 #include "check/check_context.h"
 #include "check/check_texts.h"
 #include "check/problem_list.h"
-#include "check/quiet_output.h"
 #include "check/resource_probe.h"
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
@@ -57,13 +56,10 @@ std::vector<failure_record> load_every_item(demo_engine& engine) {
     failures.push_back(failure_record{failure.failed_stage, failure.name, failure.log});
   });
   set_error_box_handler([](const std::string&) {});
-  {
-    const quiet_output quiet;
-    bool script_ready = false;
-    for (flow_item& item : engine.flow) {
-      item.load(engine.filesystem, &script_ready);
-      item.stop();
-    }
+  bool script_ready = false;
+  for (flow_item& item : engine.flow) {
+    item.load(engine.filesystem, &script_ready);
+    item.stop();
   }
   set_error_box_handler(nullptr);
   set_shader_failure_observer(nullptr);
