@@ -98,7 +98,7 @@ void check_demo(const check_options& options, problem_list& problems) {
   }
 }
 
-void check_description_text(const char* data, unsigned long size, problem_list& problems) {
+void check_description_text(const char* data, std::size_t size, problem_list& problems) {
   const quiet_output quiet;
   try {
     demo_engine engine;

@@ -3,6 +3,8 @@
 // names, its scripts, shaders, textures, music and time line, every
 // problem with its file and line.
 
+#include <cstddef>
+
 class problem_list;
 
 struct check_options {
@@ -17,4 +19,4 @@ void check_demo(const check_options& options, problem_list& problems);
 // The description checks alone, on a description text; what the fuzz
 // target and the robustness tests drive. Resources come from the loose
 // files of the working folder.
-void check_description_text(const char* data, unsigned long size, problem_list& problems);
+void check_description_text(const char* data, std::size_t size, problem_list& problems);

@@ -136,6 +136,9 @@ std::vector<archive_source> showcase_files() {
   return files;
 }
 
+// Failures name the case, not its bytes.
+void PrintTo(const demo_case& demo, std::ostream* out) { *out << demo.name; }
+
 class check_table : public testing::TestWithParam<demo_case> {};
 
 }  // namespace
