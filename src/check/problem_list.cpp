@@ -5,20 +5,12 @@
 #include <string>
 #include <tuple>
 
-namespace {
-
-bool same_problem(const check_problem& a, const check_problem& b) {
-  return a.severity == b.severity && a.message == b.message && a.path == b.path &&
-         a.where.file == b.where.file && a.where.line == b.where.line &&
-         a.where.column == b.where.column;
-}
-
-}  // namespace
-
 void problem_list::add(const check_problem& problem) {
-  for (const check_problem& known : problems)
-    if (same_problem(known, problem)) return;
-  problems.push_back(problem);
+  // Several readers may meet the same broken value; it is one problem.
+  const bool added = seen.emplace(problem.where.file, problem.where.line, problem.where.column,
+                                  static_cast<int>(problem.severity), problem.message)
+                         .second;
+  if (added) problems.push_back(problem);
 }
 
 std::vector<check_problem> problem_list::sorted() const {

@@ -3,6 +3,10 @@
 // lines they concern.
 
 #include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "check/check_problem.h"
@@ -21,4 +25,5 @@ public:
 private:
   std::size_t count(check_severity severity) const;
   std::vector<check_problem> problems;
+  std::set<std::tuple<std::string, std::int32_t, std::int32_t, int, std::string>> seen;
 };
