@@ -1,5 +1,6 @@
 // Reading the description's "flow" array into the engine's pending items.
 
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -84,6 +85,13 @@ bool has_common_keys(const Json::Value& entry, const Json::Value* start, const J
   return false;
 }
 
+// A time beyond the range of a float becomes infinite: such an item never
+// starts (or never ends). An author tool hears of it.
+void report_infinite_time(const Json::Value& time, float converted) {
+  if (description_problems_wanted() && std::isinf(converted) && std::isfinite(time.asDouble()))
+    report_changed_number(time, converted, "32-bit float");
+}
+
 }  // namespace
 
 bool demo_engine::parse_flow() {
@@ -111,6 +119,8 @@ bool demo_engine::parse_flow() {
     flow_item item;
     item.start_time = json_number_to_float(*start);
     item.end_time = json_number_to_float(*end);
+    report_infinite_time(*start, item.start_time);
+    report_infinite_time(*end, item.end_time);
     item.type = recognise_effect(entry, effect->asString());
     if (item.type == effect_none) {
       report_description_problem(entry, "effect", description_severity::warning,

@@ -188,7 +188,8 @@ const demo_case check_cases[] = {
        "      \"elements\": [ 0, 0.5, 0 ] },\n"
        "    { \"start\": 0, \"end\": 1, \"effect\": \"layers\", \"final_vs\": \"data/base3.vs\",\n"
        "      \"layers\": [ { \"vs_src\": \"data/base3.vs\" }, 5 ] },\n"
-       "    { \"start\": 0, \"end\": 1, \"effect\": \"Geometry\" }\n"
+       "    { \"start\": 0, \"end\": 1, \"effect\": \"Geometry\" },\n"
+       "    { \"start\": 1e40, \"end\": 1, \"effect\": \"single_shader\", \"src\": \"data/a.fs\" }\n"
        "  ]\n"
        "}\n"}},
      {},
@@ -208,7 +209,12 @@ const demo_case check_cases[] = {
      "data/demo.json:13:50: error: flow[3].layers[1]: must be an object, not a number\n"
      "data/demo.json:14:39: warning: flow[4].effect: names no effect kind (\"single_shader\", "
      "\"geometry\" or \"layers\"); the entry is skipped\n"
-     "12 errors, 3 warnings\n",
+     "data/demo.json:15:16: warning: flow[5].start: 1e+40 becomes inf as a 32-bit float\n"
+     "data/demo.json:15:16: warning: flow[5].start: starts at inf s, after the music has ended "
+     "(1.07601 s)\n"
+     "data/demo.json:15:29: warning: flow[5].end: ends at 1 s, not after its start at inf s; it is "
+     "never shown\n"
+     "12 errors, 6 warnings\n",
      1},
     {"references_to_nothing_and_unused_assets",
      {{"data/demo.json",
