@@ -102,8 +102,10 @@ bool check_shaders(check_context& context) {
     return false;
   }
   const std::vector<failure_record> failures = load_every_item(context.engine);
+  // GLFW stays initialised until the process ends: terminating it unloads
+  // the GL driver, whose own allocations could then no longer be told apart
+  // from ours by the leak checker.
   glfwDestroyWindow(window);
-  glfwTerminate();
   for (const failure_record& failure : failures) report_failure(context, failure);
   return true;
 }
