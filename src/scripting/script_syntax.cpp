@@ -1,5 +1,7 @@
 #include "scripting/script_syntax.h"
 
+#include <cstring>
+
 #include <duktape.h>
 
 namespace {
@@ -8,9 +10,12 @@ struct compile_request {
   const std::string* source;
 };
 
+// The engine runs a script as a NUL-terminated text, so it is compiled the
+// same way here.
 duk_ret_t compile_only(duk_context* ctx, void* udata) {
   const auto* request = static_cast<const compile_request*>(udata);
-  duk_compile_lstring(ctx, 0, request->source->data(), request->source->size());
+  const char* text = request->source->c_str();
+  duk_compile_lstring(ctx, 0, text, std::strlen(text));
   return 1;
 }
 
