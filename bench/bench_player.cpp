@@ -23,7 +23,7 @@
 #include <fcntl.h>
 
 #include "bench_player.h"
-#include "resources/archive_writer.h"
+#include "bench_showcase.h"
 
 namespace fs = std::filesystem;
 
@@ -92,20 +92,9 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::vector<std::uint8_t> bytes_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool pack_showcase(const fs::path& into) {
-  const fs::path data = fs::path(KESTRUNE_SOURCE_DIR) / "examples/showcase";
-  std::vector<archive_source> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(data / "data")) {
-    if (!entry.is_regular_file()) continue;
-    entries.push_back({fs::relative(entry.path(), data).generic_string(), bytes_of(entry.path())});
-  }
   std::string error;
-  if (!write_archive((into / "demo.dat").string(), entries, error)) {
+  if (!bench::pack_showcase(into, error)) {
     std::cerr << "bench_player: " << error << std::endl;
     return false;
   }

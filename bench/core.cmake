@@ -1,7 +1,8 @@
 # bench_player: the player's start-up and steady frames against minimal GLFW
 # programs, as ratios measured in one run (needs a display: run it under
 # scripts/with-display).
-add_executable(bench_player bench_player.cpp bench_player_children.cpp bench_player_minimal.cpp)
+add_executable(bench_player bench_player.cpp bench_player_children.cpp bench_player_minimal.cpp
+  bench_showcase.cpp)
 kestrune_link_modules(bench_player core effects assets scripting resources)
 target_link_libraries(bench_player PRIVATE PkgConfig::GLFW3 PkgConfig::GLEW OpenGL::GL)
 target_compile_definitions(bench_player PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -3,6 +3,7 @@ kestrune_add_test(core_unit_tests
   SOURCES
     unit/core_description_test.cpp
     unit/core_description_robustness_test.cpp
+    unit/description_mutations.cpp
     unit/core_flow_item_test.cpp
     unit/core_json_text_test.cpp
   MODULES core effects assets scripting resources)

@@ -9,11 +9,27 @@ get_target_property(fuzz_resource_sources kestrune_resources SOURCES)
 get_target_property(fuzz_resource_dir kestrune_resources SOURCE_DIR)
 list(TRANSFORM fuzz_resource_sources PREPEND ${fuzz_resource_dir}/)
 
+# kestrune_add_fuzzer(NAME [MODULES module...]): the resource sources, or
+# those of the given modules.
 function(kestrune_add_fuzzer name)
-  add_executable(${name} fuzz/${name}.cpp ${fuzz_resource_sources})
+  cmake_parse_arguments(F "" "" "MODULES" ${ARGN})
+  set(sources ${fuzz_resource_sources})
+  set(deps kestrune_resources_deps)
+  if(F_MODULES)
+    set(sources)
+    set(deps)
+    foreach(module IN LISTS F_MODULES)
+      get_target_property(module_sources kestrune_${module} SOURCES)
+      get_target_property(module_dir kestrune_${module} SOURCE_DIR)
+      list(TRANSFORM module_sources PREPEND ${module_dir}/)
+      list(APPEND sources ${module_sources})
+      list(APPEND deps kestrune_${module}_deps)
+    endforeach()
+  endif()
+  add_executable(${name} fuzz/${name}.cpp ${sources})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE kestrune_resources_deps)
+  target_link_libraries(${name} PRIVATE ${deps})
   # New inputs go to a scratch corpus in the build tree; the seeds stay as
   # committed.
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
@@ -28,3 +44,8 @@ endfunction()
 
 kestrune_add_fuzzer(fuzz_archive_open)
 kestrune_add_fuzzer(fuzz_include_expansion)
+# The description checker reaches through the player's readers and effects.
+if(TARGET kestrune_check)
+  kestrune_add_fuzzer(fuzz_check_description
+    MODULES resources scripting assets effects core check)
+endif()

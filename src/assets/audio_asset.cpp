@@ -71,6 +71,16 @@ bool audio_asset::load(demo_filesystem& fs) {
   return true;
 }
 
+bool audio_asset::probe(demo_filesystem& fs, double& seconds) {
+  unload();
+  if (!open_decoder(fs)) return false;
+  seconds = static_cast<double>(st->info.frames) / st->info.samplerate;
+  std::vector<float> first(static_cast<std::size_t>(st->info.channels) * 1024);
+  const bool decoded = st->info.frames == 0 || sf_readf_float(st->decoder, first.data(), 1024) > 0;
+  close_decoder();
+  return decoded;
+}
+
 bool audio_asset::unload() {
   // The device first: closing it stops and joins the thread that reads the
   // decoder.

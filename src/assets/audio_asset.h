@@ -16,6 +16,10 @@ public:
 
   bool load(demo_filesystem& fs) override;  // decoder and paused device ready
   bool unload() override;
+  // Opens the decoder alone (no device) and decodes the first frames, as an
+  // author tool's check: false when the music would not load. `seconds` is
+  // the music's length as the decoder reports it.
+  bool probe(demo_filesystem& fs, double& seconds);
   bool start();
   bool stop();
 

@@ -20,6 +20,12 @@ inline constexpr const char* cannot_enter_folder = "cannot enter the folder ";
 inline constexpr const char* play_help = "Play the demo in DIR (default: the working folder)";
 inline constexpr const char* dir_help = "The demo's folder: data/demo.json, or demo.dat, inside it";
 
+// check
+inline constexpr const char* check_help =
+    "Check the demo in DIR (default: the working folder) without playing it: every problem "
+    "with its file and line";
+inline constexpr const char* check_json_help = "Print the problems as one JSON document";
+inline constexpr const char* check_verbose_help = "Also note each texture's and the music's format";
 // watch
 inline constexpr const char* watch_help =
     "Play the demo in DIR from its loose files and reload every file it uses when it changes";

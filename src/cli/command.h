@@ -17,4 +17,5 @@ using command_action = std::function<int()>;
 std::string check_folder_argument(const std::string& value);
 
 void register_play_command(CLI::App& app, command_action& chosen);
+void register_check_command(CLI::App& app, command_action& chosen);
 void register_watch_command(CLI::App& app, command_action& chosen);

@@ -39,6 +39,13 @@ inline constexpr const char* flow_parsed = "Demo Flow parsed successfully [ ITEM
 inline constexpr const char* flow_expected_time = "; EXPECTED demo time = ";
 inline constexpr const char* flow_end = "s ]";
 
+// What the description readers tell an author tool (never the player's
+// output)
+inline constexpr const char* unknown_effect =
+    "names no effect kind (\"single_shader\", \"geometry\" or \"layers\"); the entry is skipped";
+inline constexpr const char* unknown_texture_ref = "names no texture asset: \"";
+inline constexpr const char* unknown_texture_dropped = "\"; the texture is dropped";
+
 // Time line
 inline constexpr const char* textures_failed =
     "Fatal error: could not load all texture assets required for this demo!";

@@ -12,6 +12,7 @@
 #include "core/demo_engine.h"
 #include "core/json_access.h"
 #include "core/json_text.h"
+#include "effects/description_problems.h"
 #include "resources/resource_reader.h"
 #include "scripting/script_engine.h"
 
@@ -39,18 +40,36 @@ void append_script_file(std::string& script, const Json::Value* name, demo_files
   script += read_with_includes(name->asString(), reader);
 }
 
+// While an author tool listens, every broken element is reported and the
+// list is read to its end; the result stays false.
 template <class asset_type>
 bool parse_asset_list(const Json::Value& list, std::vector<asset_type>& assets) {
+  bool valid = true;
   for (const Json::Value& element : list) {
     const Json::Value* ref = json_string(element, "ref");
     const Json::Value* path = json_string(element, "path");
-    if (ref == nullptr || path == nullptr) return false;
+    if (ref == nullptr || path == nullptr) {
+      valid = false;
+      const bool go_on = element.isObject()
+                             ? (ref != nullptr || report_required_key(element, "ref", "string")) &&
+                                   (path != nullptr || report_required_key(element, "path", "string"))
+                             : report_required_value(element, "object");
+      if (!go_on) return false;
+      continue;
+    }
     asset_type asset;
     asset.ref = ref->asString();
     asset.path = path->asString();
     assets.push_back(asset);
   }
-  return true;
+  return valid;
+}
+
+// The configured size is a 32-bit integer; an author tool hears of a value
+// that the conversion changes.
+void report_changed_size(const Json::Value& value, std::int32_t converted) {
+  if (description_problems_wanted() && static_cast<double>(converted) != value.asDouble())
+    report_changed_number(value, converted, "32-bit integer");
 }
 
 }  // namespace
@@ -101,7 +120,10 @@ bool demo_engine::choose_default_music() {
 bool parse_configuration(const Json::Value& description, demo_engine& engine,
                          demo_filesystem& reader) {
   const Json::Value* config = json_object(description, "configuration");
-  if (config == nullptr) return false;
+  if (config == nullptr) {
+    report_required_key(description, "configuration", "object");
+    return false;
+  }
 
   const Json::Value* native_screen = json_bool(*config, "nativeScreen");
   const Json::Value* windowed = json_bool(*config, "windowed");
@@ -123,7 +145,11 @@ bool parse_configuration(const Json::Value& description, demo_engine& engine,
     if (width != nullptr && height != nullptr) {
       engine.width = static_cast<std::int32_t>(json_number_to_u32(*width));
       engine.height = static_cast<std::int32_t>(json_number_to_u32(*height));
+      report_changed_size(*width, engine.width);
+      report_changed_size(*height, engine.height);
     } else {
+      if (width == nullptr) report_required_key(*config, "width", "number");
+      if (height == nullptr) report_required_key(*config, "height", "number");
       result = false;
     }
   }
@@ -138,18 +164,24 @@ bool parse_configuration(const Json::Value& description, demo_engine& engine,
 
 bool parse_assets(const Json::Value& description, demo_engine& engine) {
   const Json::Value* assets = json_object(description, "assets");
-  if (assets == nullptr) return false;
+  if (assets == nullptr) {
+    report_required_key(description, "assets", "object");
+    return false;
+  }
+  // While an author tool listens, the textures are read after broken music.
+  bool valid = true;
   const Json::Value* music = json_array(*assets, "music");
   if (music != nullptr && !parse_music_assets(*music, engine)) {
     std::cout << core_texts::sound_assets_failed << std::endl;
-    return false;
+    if (!description_problems_wanted()) return false;
+    valid = false;
   }
   const Json::Value* textures = json_array(*assets, "textures");
   if (textures != nullptr && !parse_texture_assets(*textures, engine)) {
     std::cout << core_texts::texture_assets_failed << std::endl;
     return false;
   }
-  return true;
+  return valid;
 }
 
 bool parse_music_assets(const Json::Value& music, demo_engine& engine) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "effects/description_problems.h"
 #include "scripting/number_conversion.h"
 
 namespace {
@@ -11,9 +12,14 @@ const Json::Value* find_key(const Json::Value& object, const char* key) {
   return object.find(key, key + std::strlen(key));
 }
 
-const Json::Value* find_typed(const Json::Value& object, const char* key, Json::ValueType type) {
+// A key of another type is treated as absent; an author tool hears that it
+// was ignored.
+const Json::Value* find_typed(const Json::Value& object, const char* key, Json::ValueType type,
+                              const char* type_name) {
   const Json::Value* value = find_key(object, key);
-  return value != nullptr && value->type() == type ? value : nullptr;
+  if (value != nullptr && value->type() == type) return value;
+  report_ignored_key(object, key, type_name);
+  return nullptr;
 }
 
 }  // namespace
@@ -21,24 +27,26 @@ const Json::Value* find_typed(const Json::Value& object, const char* key, Json::
 namespace description_json {
 
 const Json::Value* json_bool(const Json::Value& object, const char* key) {
-  return find_typed(object, key, Json::booleanValue);
+  return find_typed(object, key, Json::booleanValue, "boolean");
 }
 
 const Json::Value* json_number(const Json::Value& object, const char* key) {
   const Json::Value* value = find_key(object, key);
-  return value != nullptr && json_is_number(*value) ? value : nullptr;
+  if (value != nullptr && json_is_number(*value)) return value;
+  report_ignored_key(object, key, "number");
+  return nullptr;
 }
 
 const Json::Value* json_string(const Json::Value& object, const char* key) {
-  return find_typed(object, key, Json::stringValue);
+  return find_typed(object, key, Json::stringValue, "string");
 }
 
 const Json::Value* json_array(const Json::Value& object, const char* key) {
-  return find_typed(object, key, Json::arrayValue);
+  return find_typed(object, key, Json::arrayValue, "array");
 }
 
 const Json::Value* json_object(const Json::Value& object, const char* key) {
-  return find_typed(object, key, Json::objectValue);
+  return find_typed(object, key, Json::objectValue, "object");
 }
 
 bool json_is_number(const Json::Value& value) {

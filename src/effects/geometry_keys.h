@@ -2,6 +2,7 @@
 // Reading the "vertices" and "elements" of a geometry entry.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <json/value.h>
@@ -12,3 +13,9 @@
 // lists are left as they were and the result is false.
 bool read_geometry_lists(const Json::Value& entry, std::vector<float>& vertices,
                          std::vector<std::uint32_t>& elements);
+
+namespace geometry_key_texts {
+inline constexpr const char* index_type = "vertex index";
+// "needs at least 3 numbers"
+std::string too_few_numbers(unsigned components);
+}  // namespace geometry_key_texts

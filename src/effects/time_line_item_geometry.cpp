@@ -1,5 +1,6 @@
 #include "effects/time_line_item_geometry.h"
 
+#include "effects/description_problems.h"
 #include "effects/drawing_setup.h"
 #include "effects/geometry_gl_state.h"
 #include "effects/geometry_keys.h"
@@ -48,11 +49,15 @@ bool time_line_item_geometry::parse(const Json::Value& entry, std::int32_t targe
   gl->target_width = target_width;
   gl->target_height = target_height;
   const bool has_vs = json_read_string(entry, "vs_src", vs_src);
+  if (!has_vs) report_required_key(entry, "vs_src", "string");
   const bool has_fs = json_read_string(entry, "fs_src", fs_src);
+  if (!has_fs) report_required_key(entry, "fs_src", "string");
   json_read_bool(entry, "filtering", gl->filtering);
-  const bool lists_read = has_vs && has_fs && read_geometry_lists(entry, vertices, elements);
+  // An author tool hears about broken lists even when a shader is missing.
+  const bool lists_read = ((has_vs && has_fs) || description_problems_wanted()) &&
+                          read_geometry_lists(entry, vertices, elements);
   read_triggers(entry, triggers);
-  return lists_read;
+  return has_vs && has_fs && lists_read;
 }
 
 void time_line_item_geometry::seed_script_geometry() const {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "effects/description_problems.h"
 #include "effects/json_fields.h"
 #include "effects/layers_state.h"
 
@@ -30,28 +31,46 @@ bool time_line_item_layers::parse(const Json::Value& entry, std::int32_t width,
   std::cout << effect_messages::multilayer_preloading << std::endl;
   json_read_bool(entry, "filtering", layer_set->filtering);
   time_line_item_single_shader& final_pass = layer_set->final_pass;
-  if (!json_read_string(entry, "final_vs", final_pass.vertex_source)) return false;
-  if (!json_read_string(entry, "final_fs", final_pass.fragment_source)) return false;
+  // While an author tool listens, each broken key is reported and the
+  // reading goes on; the result stays false.
+  bool valid = true;
+  if (!json_read_string(entry, "final_vs", final_pass.vertex_source)) {
+    valid = false;
+    if (!report_required_key(entry, "final_vs", "string")) return false;
+  }
+  if (!json_read_string(entry, "final_fs", final_pass.fragment_source)) {
+    valid = false;
+    if (!report_required_key(entry, "final_fs", "string")) return false;
+  }
   final_pass.src = final_pass.fragment_source;
 
   const Json::Value* layer_list = json_member(entry, "layers");
-  if (layer_list == nullptr || !layer_list->isArray()) return false;
-  if (!parse_layers(*layer_list, width, height)) return false;
+  if (layer_list == nullptr || !layer_list->isArray()) {
+    valid = false;
+    if (!report_required_key(entry, "layers", "array")) return false;
+  } else if (!parse_layers(*layer_list, width, height)) {
+    valid = false;
+    if (!description_problems_wanted()) return false;
+  }
   read_triggers(entry, triggers);
-  return true;
+  return valid;
 }
 
 bool time_line_item_layers::parse_layers(const Json::Value& layer_list, std::int32_t width,
                                          std::int32_t height) {
+  bool valid = true;
   for (const Json::Value& layer_entry : layer_list) {
     time_line_item_geometry layer;
+    if (!layer_entry.isObject()) report_required_value(layer_entry, "object");
     if (!layer_entry.isObject() || !layer.parse(layer_entry, width, height)) {
       std::cout << effect_messages::multilayer_broken_layer << std::endl;
-      return false;
+      valid = false;
+      if (!description_problems_wanted()) return false;
+      continue;
     }
     layer_set->layers.push_back(layer);
   }
-  return true;
+  return valid;
 }
 
 bool time_line_item_layers::load(flow_item* owner, demo_filesystem& fs, bool* script_ready) {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "effects/description_problems.h"
 #include "effects/drawing_setup.h"
 #include "effects/geometry_upload.h"
 #include "effects/json_fields.h"
@@ -56,6 +57,7 @@ time_line_item_single_shader::~time_line_item_single_shader() = default;
 bool time_line_item_single_shader::parse(const Json::Value& entry) {
   json_read_bool(entry, "filtering", gl->filtering);
   const bool has_src = json_read_string(entry, "src", src);
+  if (!has_src) report_required_key(entry, "src", "string");
   const Json::Value* trigger_object = json_member(entry, "triggers");
   if (trigger_object != nullptr && trigger_object->isObject()) {
     const Json::Value* before = json_member(*trigger_object, "beforeRender");
@@ -63,6 +65,8 @@ bool time_line_item_single_shader::parse(const Json::Value& entry) {
     std::cout << effect_messages::single_before_render_flag << (has_before ? "1" : "0")
               << effect_messages::single_before_render_flag_end << std::flush;
     read_trigger_keys(*trigger_object, triggers);
+  } else {
+    report_ignored_key(entry, "triggers", "object");
   }
   return has_src;
 }

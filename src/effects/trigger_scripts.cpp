@@ -1,5 +1,6 @@
 #include "effects/trigger_scripts.h"
 
+#include "effects/description_problems.h"
 #include "effects/json_fields.h"
 #include "resources/error_box.h"
 #include "resources/resource_reader.h"
@@ -18,7 +19,10 @@ void read_trigger_keys(const Json::Value& triggers, trigger_scripts& scripts) {
 
 bool read_triggers(const Json::Value& entry, trigger_scripts& scripts) {
   const Json::Value* triggers = json_member(entry, "triggers");
-  if (triggers == nullptr || !triggers->isObject()) return false;
+  if (triggers == nullptr || !triggers->isObject()) {
+    report_ignored_key(entry, "triggers", "object");
+    return false;
+  }
   read_trigger_keys(*triggers, scripts);
   return true;
 }

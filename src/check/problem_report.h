@@ -1,0 +1,13 @@
+#pragma once
+// The two forms of a check's report: lines like a compiler's, and one JSON
+// document for editors and scripts.
+
+#include <ostream>
+
+class problem_list;
+
+// "FILE:LINE:COLUMN: error: MESSAGE" per problem, then "N errors, M warnings".
+void write_text_report(const problem_list& problems, std::ostream& out);
+// {"problems": [{"file", "line", "column", "severity", "message", "path"}...],
+//  "errors": N, "warnings": M}
+void write_json_report(const problem_list& problems, std::ostream& out);

@@ -1,0 +1,111 @@
+#include "check/shader_check.h"
+
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include "check/check_context.h"
+#include "check/check_texts.h"
+#include "check/problem_list.h"
+#include "check/resource_probe.h"
+#include "core/core_texts.h"
+#include "core/demo_engine.h"
+#include "effects/gl_program.h"
+#include "effects/shader_log.h"
+#include "resources/error_box.h"
+#include "resources/source_map.h"
+
+namespace {
+
+struct failure_record {
+  shader_failure::stage stage;
+  std::string name;
+  std::string log;
+};
+
+// A hidden window whose context is the one the player asks for.
+GLFWwindow* open_hidden_context() {
+  if (glfwInit() != GLFW_TRUE) return nullptr;
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  GLFWwindow* window = glfwCreateWindow(64, 64, core_texts::window_title, nullptr, nullptr);
+  if (window == nullptr) {
+    glfwTerminate();
+    return nullptr;
+  }
+  glfwMakeContextCurrent(window);
+  if (glewInit() != GLEW_OK) {
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return nullptr;
+  }
+  return window;
+}
+
+// Loads every flow item as the player would, scripts not running (the
+// script engine is not ready, so no script runs and no box is shown), and
+// releases it again; the failures the effects met are returned.
+std::vector<failure_record> load_every_item(demo_engine& engine) {
+  std::vector<failure_record> failures;
+  set_shader_failure_observer([&failures](const shader_failure& failure) {
+    failures.push_back(failure_record{failure.failed_stage, failure.name, failure.log});
+  });
+  set_error_box_handler([](const std::string&) {});
+  bool script_ready = false;
+  for (flow_item& item : engine.flow) {
+    item.load(engine.filesystem, &script_ready);
+    item.stop();
+  }
+  set_error_box_handler(nullptr);
+  set_shader_failure_observer(nullptr);
+  return failures;
+}
+
+void report_failure(check_context& context, const failure_record& failure) {
+  // A shader that is not there has been reported as missing.
+  if (context.resources.find(failure.name) != resource_presence::present) return;
+  source_map lines;
+  problem_list ignored;  // missing includes are the resource check's
+  context.resources.read_with_includes(failure.name, lines, ignored);
+  for (const shader_log_entry& entry : parse_shader_log(failure.log)) {
+    check_problem problem;
+    problem.severity = entry.warning ? check_severity::warning : check_severity::error;
+    problem.where.file = failure.name;
+    if (failure.stage == shader_failure::stage::link) {
+      problem.message = check_texts::no_link + entry.message;
+    } else {
+      problem.message = entry.message;
+      const source_location origin = lines.locate(entry.line);
+      if (entry.line > 0 && !origin.file.empty()) {
+        problem.where = check_location{origin.file, origin.line, entry.column};
+      }
+    }
+    context.problems.add(problem);
+  }
+}
+
+}  // namespace
+
+bool check_shaders(check_context& context) {
+  GLFWwindow* window = open_hidden_context();
+  if (window == nullptr) {
+    check_problem problem;
+    problem.severity = check_severity::warning;
+    problem.where.file = core_texts::description_name;
+    problem.message = check_texts::no_display;
+    context.problems.add(problem);
+    return false;
+  }
+  const std::vector<failure_record> failures = load_every_item(context.engine);
+  // GLFW stays initialised until the process ends: terminating it unloads
+  // the GL driver, whose own allocations could then no longer be told apart
+  // from ours by the leak checker.
+  glfwDestroyWindow(window);
+  for (const failure_record& failure : failures) report_failure(context, failure);
+  return true;
+}

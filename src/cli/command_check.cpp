@@ -1,0 +1,58 @@
+// `kestrune check [DIR] [--json] [--verbose]`: every problem of the demo in
+// DIR, like a compiler's messages, without playing it. Exit status 0 when
+// there is no error, 1 when there is one.
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+#include "check/demo_checker.h"
+#include "check/problem_list.h"
+#include "check/problem_report.h"
+#include "cli/cli_texts.h"
+#include "cli/command.h"
+#include "cli/command_line.h"
+
+namespace {
+
+struct check_request {
+  std::string folder;
+  bool json = false;
+  bool verbose = false;
+};
+
+int check_demo_in(const check_request& request) {
+  if (!request.folder.empty()) {
+    std::error_code error;
+    std::filesystem::current_path(request.folder, error);
+    if (error) {
+      std::cerr << cli_texts::program << ": " << cli_texts::cannot_enter_folder << request.folder
+                << ": " << error.message() << '\n'
+                << cli_texts::usage_hint << std::endl;
+      return usage_error_status;
+    }
+  }
+  problem_list problems;
+  check_demo(check_options{request.verbose}, problems);
+  if (request.json) {
+    write_json_report(problems, std::cout);
+  } else {
+    write_text_report(problems, std::cout);
+  }
+  return problems.errors() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+void register_check_command(CLI::App& app, command_action& chosen) {
+  auto request = std::make_shared<check_request>();
+  CLI::App* check = app.add_subcommand("check", cli_texts::check_help);
+  check->add_option("DIR", request->folder, cli_texts::dir_help)->check(check_folder_argument);
+  check->add_flag("--json", request->json, cli_texts::check_json_help);
+  check->add_flag("--verbose", request->verbose, cli_texts::check_verbose_help);
+  check->callback([&chosen, request] { chosen = [request] { return check_demo_in(*request); }; });
+}
