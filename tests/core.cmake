@@ -6,3 +6,9 @@ kestrune_add_test(core_unit_tests
     unit/core_flow_item_test.cpp
     unit/core_json_text_test.cpp
   MODULES core effects assets scripting resources)
+
+# The time line of the real engine in a GL context (needs a display).
+kestrune_add_test(core_gl_tests
+  SOURCES gl/gl_test_context.cpp gl/core_time_line_test.cpp
+  MODULES core effects assets scripting resources
+  LIBS PkgConfig::GLFW3)

@@ -184,6 +184,10 @@ bool player_process::wait_for_line(const std::string& text, double timeout_secon
   });
 }
 
+void player_process::send_signal(int signal) {
+  if (pid_ > 0 && !exited_) kill(pid_, signal);
+}
+
 bool player_process::running() {
   if (pid_ <= 0 || exited_) return false;
   int status = 0;

@@ -54,6 +54,8 @@ public:
   // Waits for the process to end; false (and the process killed) on timeout.
   bool wait_exit(double timeout_seconds);
   bool running();
+  // Sends `signal` to the player alone, as `kill` would.
+  void send_signal(int signal);
   int exit_status() const { return exit_status_; }  // -1 unless it exited normally
 
   std::vector<std::string> lines();

@@ -217,6 +217,41 @@ TEST_F(audio_asset_test, load_fails_silently_for_what_cannot_be_played) {
   archive.close();
 }
 
+// A FIFO named as the music would block the open until some writer came.
+TEST_F(audio_asset_test, refuses_a_fifo_named_as_loose_music) {
+  fifo_trap fifo("pipe.wav");
+  ASSERT_TRUE(fifo.ok());
+  demo_filesystem loose;
+  audio_asset music;
+  music.path = "pipe.wav";
+  EXPECT_FALSE(music.load(loose));
+  fifo.done();
+  EXPECT_FALSE(fifo.blocked_open()) << "the load waited for a writer";
+  EXPECT_FALSE(music.loaded);
+}
+
+// Near 712 kHz SDL's own buffer length wraps to zero in its 16 bits: the
+// device would call back for nothing and play silence. Such rates play;
+// rates past what any device takes are refused like unplayable music.
+TEST_F(audio_asset_test, plays_rates_near_the_16_bit_buffer_wrap_and_refuses_higher_ones) {
+  ASSERT_TRUE(run("sox -n -r 720000 -c 1 fast.wav synth 0.1 sine 440 vol 0.5"));
+  ASSERT_TRUE(run("sox -n -r 1000000 -c 1 faster.wav synth 0.1 sine 440 vol 0.5"));
+  demo_filesystem loose;
+  {
+    const auto expected = decode_file("fast.wav");
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->rate, 720000);
+    audio_asset music;
+    music.path = "fast.wav";
+    ASSERT_TRUE(music.load(loose));
+    expect_plays(music, *expected);
+  }
+  audio_asset music;
+  music.path = "faster.wav";
+  EXPECT_FALSE(music.load(loose));
+  EXPECT_FALSE(music.start());
+}
+
 // Whether this process holds `file` open, where the system shows that
 // (/proc/self/fd); false elsewhere.
 bool file_is_open(const fs::path& file) {
