@@ -71,23 +71,22 @@ TEST_F(player_signal, a_stop_signal_in_the_frame_loop_ends_the_demo_as_esc_does)
 
 // The onLoad script keeps the player busy for a while; the signal that
 // arrives meanwhile ends loading when the script returns: no music, no
-// window, no error box.
+// window, no error box, and nothing reported as failed.
 TEST_F(player_signal, a_stop_signal_while_loading_ends_the_demo_at_the_next_step) {
   folder.write("data/demo.json",
-               demo_description(R"(, "onLoad": "var t = Date.now(); while (Date.now() - t < 3000) {} print('loaded');")",
+               demo_description(R"(, "onLoad": "print('busy'); var t = Date.now(); while (Date.now() - t < 2000) {} print('done');")",
                                 single_shader_entry("long", 0, 600, "data/red.fs")));
   for (const signal_case& s : stop_signals) {
     SCOPED_TRACE(s.name);
     player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
-    ASSERT_TRUE(player.wait_for_line("Demo Flow parsed successfully", 30)) << player.stdout_text();
+    ASSERT_TRUE(player.wait_for_line("Scripting Engine: busy", 30)) << player.stdout_text();
     player.send_signal(s.number);
     ASSERT_TRUE(player.wait_exit(20)) << player.stdout_text();
     EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
     const std::string out = player.stdout_text();
-    const auto at = out.find("Demo Flow parsed successfully");
+    const auto at = out.find("Scripting Engine: busy");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(compare_output(out.substr(out.find('\n', at) + 1),
-                             "Scripting Engine: loaded\n<eod>\n"),
+    EXPECT_EQ(compare_output(out.substr(at), "Scripting Engine: busy\nScripting Engine: done\n<eod>\n"),
               "");
     EXPECT_EQ(player.stderr_text().find("Audio asset"), std::string::npos);
     EXPECT_TRUE(find_window(display.name(), window_pattern).empty());

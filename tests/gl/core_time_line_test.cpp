@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,17 +230,34 @@ TEST_F(time_line_test, activation_moves_items_and_removal_leaves_no_gl_object_be
 }
 
 // An item whose load failed is not loaded, but its attempt made GL objects
-// all the same; removing it deletes them.
+// all the same; removing it deletes them. The load is retried in every
+// frame the item is first, the frame of its removal too: the objects that
+// frame's attempt made are the ones that must go.
 TEST_F(time_line_test, an_item_removed_after_a_failed_load_releases_that_attempts_objects) {
   load({entry("broken", 0, 1, "data/broken.fs")}, false);
-  rgb_pixel drawn;
-  frame(0.0f, drawn);  // the load is retried in the frame: a second attempt
+  CaptureStdout();
+  engine.begin_frame(1.0f);
   ASSERT_EQ(engine.active_items.size(), 1u);
   ASSERT_FALSE(engine.active_items[0].is_loaded());
   const gl_names attempt = names_of(engine.active_items[0].single_shader.gl_state());
   ASSERT_NE(attempt.vertex_array, 0u);
   ASSERT_NE(live_objects(attempt), "");
-  frame(1.0f, drawn);
+  engine.end_frame(1.0f);
+  GetCapturedStdout();
   ASSERT_TRUE(engine.active_items.empty());
   EXPECT_EQ(live_objects(attempt), "");
+}
+
+// Whatever a library throws inside the run phase (an allocation that cannot
+// be met, above all) ends it as a fatal error with its box, not the program.
+TEST_F(time_line_test, an_exception_inside_the_run_phase_is_a_fatal_error) {
+  load({entry("A", 0, 1, "data/red.fs")}, true);
+  engine.clock = []() -> std::int64_t { throw std::bad_alloc(); };
+  CaptureStdout();
+  bool ran = true;
+  EXPECT_NO_THROW(ran = engine.run());
+  GetCapturedStdout();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(boxes, std::vector<std::string>{
+                       "Fatal error: could not load all flow item required for this demo!"});
 }
