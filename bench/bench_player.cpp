@@ -259,6 +259,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Both sides run unsynchronised (Mesa and NVIDIA each read their own
+  // variable), so that a desktop's refresh rate cannot pace the frames and
+  // hide the player's own cost behind the wait for the retrace.
+  setenv("vblank_mode", "0", 1);
+  setenv("__GL_SYNC_TO_VBLANK", "0", 1);
   const fs::path root = fs::temp_directory_path() / ("bench-player-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "packed");

@@ -261,3 +261,41 @@ TEST_F(time_line_test, an_exception_inside_the_run_phase_is_a_fatal_error) {
   EXPECT_EQ(boxes, std::vector<std::string>{
                        "Fatal error: could not load all flow item required for this demo!"});
 }
+
+// run() on a stepped clock: the clock is read once per frame, ESC (here
+// handed to the key callback between the swap and the event poll, where
+// GLFW delivers it) ends the loop only after the frame's removal pass, and
+// other keys, repeats and releases do nothing.
+TEST_F(time_line_test, run_finishes_the_frame_in_which_esc_arrives) {
+  load({entry("A", 0, 1, "data/red.fs"), entry("B", 0, 600, "data/green.fs")}, true);
+  const std::vector<float> frames = {0.0f, 0.5f, 1.0f, 1.5f};
+  std::size_t reads = 0;
+  engine.clock = [&]() -> std::int64_t {
+    // The first reading is the zero point.
+    const float t = reads == 0 ? 0.0f : frames.at(reads - 1);
+    ++reads;
+    return static_cast<std::int64_t>(static_cast<double>(t) * 1e9);
+  };
+  std::size_t swaps = 0;
+  engine.frame_observer = [&] {
+    GLFWwindow* window = context->window();
+    ++swaps;
+    if (swaps == 2) {
+      demo_engine::on_key(window, GLFW_KEY_A, 0, GLFW_PRESS, 0);
+      demo_engine::on_key(window, GLFW_KEY_ESCAPE, 0, GLFW_REPEAT, 0);
+      demo_engine::on_key(window, GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+    }
+    if (swaps == 3) demo_engine::on_key(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+  };
+  CaptureStdout();
+  const bool ran = engine.run();
+  const std::string log = GetCapturedStdout();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(reads, 4u) << "the zero point and three frames";
+  EXPECT_EQ(swaps, 3u);
+  EXPECT_EQ(log,
+            "- adding effect: A; start=0; end=1 at time: 0\n"
+            "- adding effect: B; start=0; end=600 at time: 0\n"
+            "- removing effect: A; start=0; end=1\n");
+  EXPECT_EQ(engine.active_items.size(), 1u);
+}

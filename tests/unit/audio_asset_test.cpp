@@ -180,6 +180,26 @@ TEST_F(audio_asset_test, plays_mp3_from_the_archive) {
   archive.close();
 }
 
+// A download cut short: the decoder gives what the file holds, and the
+// device plays that and then silence.
+TEST_F(audio_asset_test, a_truncated_mp3_plays_what_it_holds_then_silence) {
+  make_tones();
+  std::vector<std::uint8_t> bytes = read_file("tone.mp3");
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes.resize(bytes.size() / 2 + 7);  // mid-frame
+  write_file("cut.mp3", bytes);
+  const auto expected = decode_file("cut.mp3");
+  const auto whole = decode_file("tone.mp3");
+  ASSERT_TRUE(expected && whole);
+  ASSERT_GT(expected->samples.size(), whole->samples.size() / 4);
+  ASSERT_LT(expected->samples.size(), whole->samples.size());
+  demo_filesystem loose;
+  audio_asset music;
+  music.path = "cut.mp3";
+  ASSERT_TRUE(music.load(loose));
+  expect_plays(music, *expected);
+}
+
 TEST_F(audio_asset_test, load_fails_silently_for_what_cannot_be_played) {
   make_tones();
   write_file("noise.mp3", {'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c'});
@@ -287,7 +307,8 @@ TEST_F(audio_asset_test, load_fails_when_no_device_can_be_opened) {
       EXPECT_FALSE(music.load(*fs));
       EXPECT_FALSE(music.loaded);
       EXPECT_FALSE(music.start());
-      EXPECT_FALSE(file_is_open("tone.mp3"));
+      // From the archive the music is read from memory: no file to close.
+      if (fs == &loose) EXPECT_FALSE(file_is_open("tone.mp3"));
     }
   }
   archive.close();

@@ -163,6 +163,7 @@ TEST_F(description_robustness, mutated_bytes_are_accepted_or_rejected_cleanly) {
   const std::string original = seed;
   const std::string alphabet = "{}[]:,'\"\\/*0123456789.-+eE \n\ttrufalsn";
   std::mt19937 random(1215);
+  int accepted = 0;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   for (int round = 0; round < 10000; ++round) {
@@ -175,8 +176,12 @@ TEST_F(description_robustness, mutated_bytes_are_accepted_or_rejected_cleanly) {
         default: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
       }
     }
-    read(text);
+    if (read(text)) ++accepted;
   }
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
+  // Both outcomes occur: some changes fall where they do no harm (blanks,
+  // inside strings), the others break the text or its values.
+  EXPECT_GT(accepted, 0);
+  EXPECT_LT(accepted, 10000);
 }
