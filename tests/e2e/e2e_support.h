@@ -109,6 +109,8 @@ bool near(rgb colour, rgb expected, int tolerance = 24);
 rgb wait_for_colour(const private_display& display, int x, int y, rgb expected,
                     double timeout_seconds);
 
+// Presses and releases a key (xdotool name) with the pointer over window `id`.
+void press_key(const std::string& display, const std::string& id, const std::string& key);
 // Clicks the OK button of the error box `id` as a user would, once it is
 // viewable, and again until the box goes away; false when it is still there
 // after 20 seconds.

@@ -308,7 +308,9 @@ TEST_F(audio_asset_test, load_fails_when_no_device_can_be_opened) {
       EXPECT_FALSE(music.loaded);
       EXPECT_FALSE(music.start());
       // From the archive the music is read from memory: no file to close.
-      if (fs == &loose) EXPECT_FALSE(file_is_open("tone.mp3"));
+      if (fs == &loose) {
+        EXPECT_FALSE(file_is_open("tone.mp3"));
+      }
     }
   }
   archive.close();
