@@ -160,8 +160,10 @@ void print_ms(const char* label, double ms) {
 }
 
 // The real player in `demo`: milliseconds from its start to the line it
-// writes when the first frame activates its first item (the frame's drawing
-// and swap follow at once); SIGTERM then ends it. 0 when that never came.
+// writes when the first frame activates its first item; the frame's drawing
+// and swap (with a software driver, the first draw compiles the shader for
+// good) come after it and are not in this figure, but in the phases below.
+// SIGTERM then ends the player. 0 when that line never came.
 double real_player_first_frame_ms(const fs::path& demo) {
   int out[2];
   if (pipe(out) != 0) return 0.0;
@@ -231,7 +233,7 @@ bool startup_benchmark(const fs::path& packed) {
   const double m = *std::min_element(minimal.begin(), minimal.end());
   std::printf("bench_player: process start to first frame, packed showcase "
               "(1280x720 window; best of %d runs each)\n", startup_runs);
-  std::printf("    %-44s %9.1f ms (median %.1f)\n", "kestrune binary, to its first frame", p,
+  std::printf("    %-44s %9.1f ms (median %.1f)\n", "kestrune binary, to its first activation", p,
               median(player));
   std::printf("    %-44s %9.1f ms (median %.1f)\n", "minimal GLFW program: same window, one swap",
               m, median(minimal));
