@@ -2,9 +2,11 @@
 // - textures: texture_asset::load in archive mode (resource copy, progress
 //   line, decode) over every test image, against stbi_load_from_memory on
 //   the same bytes already in memory. Goal: at most 1.10.
-// - music: decoding every test MP3 from memory through our libsndfile
-//   virtual I/O, in device-sized chunks, against libsndfile reading the same
-//   files from disk. Goal: at most 1.05.
+// - music I/O: a large PCM WAV (nothing to decode, so the I/O layer is what
+//   is timed) read from memory through our libsndfile virtual I/O, in
+//   device-sized chunks, against libsndfile reading the same file from disk.
+//   Goal: at most 1.05. For reference, the same for every test MP3, where
+//   decoding dominates.
 #include <stb_image.h>
 #include <sndfile.h>
 
@@ -136,12 +138,12 @@ sf_count_t decode_all(SNDFILE* f, int channels) {
   return total;
 }
 
-void bench_music() {
-  const std::vector<fs::path> files = files_with(testdata / "audio", {".mp3"});
+// Disk against memory for the same files, through the same chunked reads.
+timings disk_against_memory(const std::vector<fs::path>& files) {
   std::vector<std::vector<std::uint8_t>> bytes;
   for (const fs::path& f : files) bytes.push_back(read_bytes(f));
 
-  const timings t = median_seconds([&] {
+  return median_seconds([&] {
     for (const fs::path& f : files) {
       SF_INFO info{};
       SNDFILE* s = sf_open(f.string().c_str(), SFM_READ, &info);
@@ -156,9 +158,44 @@ void bench_music() {
       if (s != nullptr) sink = sink + static_cast<std::uint64_t>(decode_all(s, info.channels));
     }
   });
-  std::printf("bench_assets: music: %zu MP3 files, from disk %.2f ms, from memory %.2f ms\n",
-              files.size(), t.baseline * 1e3, t.candidate * 1e3);
-  std::printf("bench_assets: music ratio %.3f (goal <= 1.05)\n", t.candidate / t.baseline);
+}
+
+// Two minutes of 16-bit stereo noise at 44.1 kHz (about 21 MB).
+bool write_pcm_wav(const fs::path& file) {
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* out = sf_open(file.string().c_str(), SFM_WRITE, &info);
+  if (out == nullptr) return false;
+  std::vector<short> block(44100 * 2);
+  std::uint32_t state = 12345;
+  for (int second = 0; second < 120; ++second) {
+    for (short& sample : block) {
+      state = state * 1664525u + 1013904223u;
+      sample = static_cast<short>(state >> 16);
+    }
+    sf_writef_short(out, block.data(), 44100);
+  }
+  sf_close(out);
+  return true;
+}
+
+void bench_music(const fs::path& scratch) {
+  const fs::path wav = scratch / "pcm.wav";
+  if (!write_pcm_wav(wav)) {
+    std::printf("bench_assets: cannot write %s\n", wav.string().c_str());
+    return;
+  }
+  const timings io = disk_against_memory({wav});
+  std::printf("bench_assets: music I/O: %.1f MB PCM WAV, from disk %.2f ms, from memory %.2f ms\n",
+              static_cast<double>(fs::file_size(wav)) / 1e6, io.baseline * 1e3, io.candidate * 1e3);
+  std::printf("bench_assets: music I/O ratio %.3f (goal <= 1.05)\n", io.candidate / io.baseline);
+
+  const std::vector<fs::path> files = files_with(testdata / "audio", {".mp3"});
+  const timings mp3 = disk_against_memory(files);
+  std::printf("bench_assets: reference: %zu MP3 files, from disk %.2f ms, from memory %.2f ms, ratio %.3f\n",
+              files.size(), mp3.baseline * 1e3, mp3.candidate * 1e3, mp3.candidate / mp3.baseline);
 }
 
 }  // namespace
@@ -169,8 +206,8 @@ int main() {
   const fs::path previous = fs::current_path();
   fs::current_path(scratch);
   bench_textures(scratch);
+  bench_music(scratch);
   fs::current_path(previous);
   fs::remove_all(scratch);
-  bench_music();
   return 0;
 }

@@ -1,6 +1,8 @@
-// bench_player: in one run, (1) the time from process start to the first
-// swapped frame of the packed showcase against a minimal GLFW program that
-// opens the same window and swaps once, with where the player's time goes;
+// bench_player: in one run, (1) the time from process start of the real
+// `kestrune` binary to its first frame on the packed showcase against a
+// minimal GLFW program that opens the same window and swaps once, and where
+// the player's time goes, every phase of one and the same run (onLoad,
+// onStart and the music start included);
 // (2) the steady frame time of the player on a single-shader scene against
 // a minimal loop drawing the same shader. Needs a display (make bench runs
 // it under scripts/with-display). Each measurement is a fresh child process
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 
 #include "bench_player.h"
 #include "bench_showcase.h"
@@ -145,50 +148,101 @@ void print_ms(const char* label, double ms) {
   std::printf("    %-44s %9.1f ms\n", label, ms);
 }
 
+// The real player in `demo`: milliseconds from its start to the line it
+// writes when the first frame activates its first item; the frame's drawing
+// and swap (with a software driver, the first draw compiles the shader for
+// good) come after it and are not in this figure, but in the phases below.
+// SIGTERM then ends the player. 0 when that line never came.
+double real_player_first_frame_ms(const fs::path& demo) {
+  int out[2];
+  if (pipe(out) != 0) return 0.0;
+  const std::string binary = (fs::path(KESTRUNE_BINARY_DIR) / "kestrune").string();
+  const std::int64_t started = now_ns();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(demo.c_str()) != 0) _exit(126);
+    dup2(out[1], STDOUT_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDERR_FILENO);
+    close(out[0]);
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string seen;
+  std::int64_t first_frame = 0;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    seen.append(buffer, static_cast<std::size_t>(got));
+    if (first_frame == 0 && seen.find("- adding effect:") != std::string::npos) {
+      first_frame = now_ns();
+      kill(pid, SIGTERM);
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return first_frame != 0 ? static_cast<double>(first_frame - started) / 1e6 : 0.0;
+}
+
 bool startup_benchmark(const fs::path& packed) {
   std::vector<double> player, minimal;
   for (int run = 0; run < startup_runs; ++run) {
+    const double p = real_player_first_frame_ms(packed);
+    if (p > 0.0) player.push_back(p);
     std::int64_t started = 0;
-    std::vector<double> p = run_child({"player-startup", packed.string()}, &started);
-    if (p.size() == 1) player.push_back((p[0] - static_cast<double>(started)) / 1e6);
     std::vector<double> m = run_child({"minimal-startup", "-"}, &started);
     if (m.size() == 1) minimal.push_back((m[0] - static_cast<double>(started)) / 1e6);
   }
-  // Each phase's best time over a few more runs.
+  // The phases of the fastest of a few more runs, all from that one run.
   std::vector<double> phases;
+  double phases_total = 0.0;
   for (int run = 0; run < startup_runs; ++run) {
-    const std::vector<double> times = run_child({"player-phases", packed.string()});
-    if (times.size() != 7) continue;
-    if (phases.empty()) phases = times;
-    for (std::size_t i = 0; i < times.size(); ++i) phases[i] = std::min(phases[i], times[i]);
+    std::int64_t started = 0;
+    const std::vector<double> stamps = run_child({"player-phases", packed.string()}, &started);
+    if (stamps.size() != phase_stamps) continue;
+    const double total = (stamps.back() - static_cast<double>(started)) / 1e6;
+    if (!phases.empty() && total >= phases_total) continue;
+    phases_total = total;
+    phases.clear();
+    double previous = static_cast<double>(started);
+    for (double t : stamps) {
+      phases.push_back((t - previous) / 1e6);
+      previous = t;
+    }
   }
-  if (player.empty() || minimal.empty() || phases.size() != 7) {
+  if (player.empty() || minimal.empty() || phases.size() != phase_stamps) {
     std::cerr << "bench_player: a start-up child failed" << std::endl;
     return false;
   }
   // Best runs, as for the frames below; the medians show the disturbance.
   const double p = *std::min_element(player.begin(), player.end());
   const double m = *std::min_element(minimal.begin(), minimal.end());
-  std::printf("bench_player: process start to first swapped frame, packed showcase "
+  std::printf("bench_player: process start to first frame, packed showcase "
               "(1280x720 window; best of %d runs each)\n", startup_runs);
-  std::printf("    %-44s %9.1f ms (median %.1f)\n", "player (kestrune engine, demo.dat)", p,
+  std::printf("    %-44s %9.1f ms (median %.1f)\n", "kestrune binary, to its first activation", p,
               median(player));
   std::printf("    %-44s %9.1f ms (median %.1f)\n", "minimal GLFW program: same window, one swap",
               m, median(minimal));
   std::printf("    %-44s %9.2f\n", "ratio player / minimal", p / m);
-  std::printf("  where the player's time goes (phase by phase, best of %d more runs):\n",
+  std::printf("  where the engine's time goes (the phases of its fastest of %d runs):\n",
               startup_runs);
-  print_ms("archive: open demo.dat, inflate every entry", phases[0]);
-  print_ms("description: script engine, JSON, flow", phases[1]);
-  print_ms("music: decoder and paused audio device", phases[2]);
-  print_ms("window, GL context, GLEW (as the baseline)", phases[3]);
-  print_ms("textures: image decoding", phases[4]);
-  print_ms("shaders: loading every flow item (preLoadAll)", phases[5]);
-  print_ms("first frame: start, draw, swap", phases[6]);
-  double sum = 0;
-  for (double v : phases) sum += v;
-  print_ms("sum of the phases", sum);
-  print_ms("rest: process start, libraries (total - sum)", p - sum);
+  const char* const labels[phase_stamps] = {
+      "process start, libraries",
+      "archive: open demo.dat, inflate every entry",
+      "description: script engine, JSON, flow",
+      "onLoad script",
+      "music: decoder and paused audio device",
+      "window, GL context, GLEW",
+      "loading: textures, flow items (preLoadAll)",
+      "onStart script",
+      "music start",
+      "first frame: activate, draw, swap",
+  };
+  for (std::size_t i = 0; i < phase_stamps; ++i) print_ms(labels[i], phases[i]);
+  print_ms("total of that run", phases_total);
   return true;
 }
 
@@ -227,7 +281,6 @@ int child_main(int argc, char** argv) {
   const std::string mode = argv[2];
   const std::string dir = argv[3];
   if (dir != "-" && chdir(dir.c_str()) != 0) return 1;
-  if (mode == "player-startup") return child_player_startup(argv[4]);
   if (mode == "minimal-startup") return child_minimal_startup(argv[4]);
   if (mode == "player-phases") return child_player_phases(argv[4]);
   if (argc < 6) return 2;
@@ -248,6 +301,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Both sides run unsynchronised (Mesa and NVIDIA each read their own
+  // variable), so that a desktop's refresh rate cannot pace the frames and
+  // hide the player's own cost behind the wait for the retrace.
+  setenv("vblank_mode", "0", 1);
+  setenv("__GL_SYNC_TO_VBLANK", "0", 1);
   const fs::path root = fs::temp_directory_path() / ("bench-player-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "packed");

@@ -3,6 +3,7 @@
 // processes of this same executable so that every measurement starts from a
 // fresh process. Shared declarations of its three files.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,11 +25,12 @@ GLFWwindow* open_player_like_window(int width, int height);
 // Child modes. Each writes its figures to `result` and returns an exit code;
 // those given a demo run in its folder.
 // Startup: nanosecond time stamp (steady clock) of the first swapped frame.
-int child_player_startup(const std::string& result);
 int child_minimal_startup(const std::string& result);
-// The start-up phases of the player's work, one by one, in milliseconds:
-// archive, description, music, window, textures, shaders, first frame.
+// The start-up phases of the player's work in one run, as time stamps
+// (steady clock, nanoseconds) after each: libraries, archive, description,
+// onLoad, music, window, loading, onStart, music start, first frame.
 int child_player_phases(const std::string& result);
+constexpr std::size_t phase_stamps = 10;
 // Steady frames: milliseconds per frame after a warm-up.
 int child_player_frames(const std::string& result, int frames);
 int child_minimal_frames(const std::string& result, int frames);

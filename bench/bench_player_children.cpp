@@ -1,5 +1,5 @@
-// The player's side of each measurement: the real demo_engine, watched
-// through its frame observer, or its start-up work taken phase by phase.
+// The player's side of the in-process measurements: the real demo_engine,
+// watched through its frame observer, or its start-up taken phase by phase.
 
 #include <chrono>
 #include <iostream>
@@ -10,71 +10,41 @@
 
 #include "bench_player.h"
 #include "core/demo_engine.h"
+#include "scripting/script_engine.h"
 
 namespace bench {
 
-int child_player_startup(const std::string& result) {
-  demo_engine engine;
-  std::int64_t first = 0;
-  engine.frame_observer = [&] {
-    if (first != 0) return;
-    first = now_ns();
-    glfwSetWindowShouldClose(engine.window, GLFW_TRUE);
-  };
-  std::cout << "Kestrune Demo Engine - v3.1" << std::endl;
-  if (engine.init()) {
-    engine.run();
-    engine.shutdown();
-  }
-  return first != 0 && write_numbers(result, {static_cast<double>(first)}) ? 0 : 1;
-}
-
-namespace {
-
-class phase_clock {
-public:
-  double lap() {
-    const std::int64_t now = now_ns();
-    const double ms = static_cast<double>(now - last_) / 1e6;
-    last_ = now;
-    return ms;
-  }
-
-private:
-  std::int64_t last_ = now_ns();
-};
-
-}  // namespace
-
+// The player's start-up through the engine's own pieces, in the order init
+// and run take them, with a time stamp (steady clock, nanoseconds) after
+// each: the parent subtracts the moment it started this process, so that
+// the phases and their total come from one and the same run.
 int child_player_phases(const std::string& result) {
+  std::vector<double> stamps;
+  const auto stamp = [&] { stamps.push_back(static_cast<double>(now_ns())); };
   demo_engine engine;
-  phase_clock clock;
-  std::vector<double> phases;
+  stamp();  // process start and libraries done
   engine.filesystem.open();
-  phases.push_back(clock.lap());  // archive
+  stamp();  // archive
   if (!engine.load_description(engine.filesystem)) return 1;
-  phases.push_back(clock.lap());  // description
+  stamp();  // description
+  if (!engine.on_load.empty() && !script_engine_run(engine.script_ready, engine.on_load.c_str()))
+    return 1;
+  stamp();  // onLoad
   if (!engine.choose_default_music() || !engine.music.load(engine.filesystem)) return 1;
-  phases.push_back(clock.lap());  // music
-  if (glfwInit() != GLFW_TRUE) return 1;
-  GLFWwindow* window = open_player_like_window(engine.width, engine.height);
-  if (window == nullptr) return 1;
-  phases.push_back(clock.lap());  // window
-  for (texture_asset& texture : engine.textures) texture.load(engine.filesystem);
-  phases.push_back(clock.lap());  // textures
-  for (flow_item& item : engine.pending_items) item.load(engine.filesystem, &engine.script_ready);
-  phases.push_back(clock.lap());  // shaders
-  if (engine.pending_items.empty()) return 1;
-  flow_item& first = engine.pending_items.front();
-  first.start(engine.width, engine.height, &engine.script_ready);
-  first.render(0.0f, &engine.script_ready);
-  glfwSwapBuffers(window);
-  phases.push_back(clock.lap());  // first frame
-  engine.filesystem.close();
-  engine.music.unload();
-  glfwDestroyWindow(window);
-  glfwTerminate();
-  return write_numbers(result, phases) ? 0 : 1;
+  stamp();  // music loaded
+  if (glfwInit() != GLFW_TRUE || !engine.open_window()) return 1;
+  stamp();  // window
+  if (!engine.prepare_time_line()) return 1;
+  stamp();  // textures and flow items (preLoadAll), first item started
+  if (!engine.start_demo()) return 1;
+  stamp();  // onStart
+  engine.music.start();
+  stamp();  // music playing
+  engine.begin_frame(0.0f);
+  glfwSwapBuffers(engine.window);
+  stamp();  // first frame
+  engine.shutdown();
+  return write_numbers(result, stamps) ? 0 : 1;
 }
 
 int child_player_frames(const std::string& result, int frames) {

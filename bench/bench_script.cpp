@@ -3,8 +3,9 @@
 //     script_engine_run without the compiled-script cache against with it
 //     (goal: at least 5);
 //  2. a getGeometry + setGeometry round trip of 10,000 vertices against a
-//     script that builds the same object graph in pure JavaScript in the same
-//     heap (goal: at most 1.5);
+//     script that does the same work in pure JavaScript in the same heap:
+//     builds the same object graph from flat arrays and walks it back into
+//     flat arrays (goal: at most 1.5);
 //  3. the round trip of 100,000 vertices against that of 10,000 (goal: at
 //     most 12, i.e. linear).
 #include <algorithm>
@@ -101,11 +102,13 @@ if (shake) {
 
 const char* const round_trip_script = "setGeometry(getGeometry());";
 
-// Builds the object graph getGeometry builds, from data the heap holds.
+// The round trip in pure JavaScript: builds the object graph getGeometry
+// builds from flat data the heap holds, then walks it back into flat arrays
+// as setGeometry does.
 const char* const js_build_setup = R"JS(
-var benchFloats = [], benchElements = [];
+var benchFloats = [], benchElements = [], benchOutFloats = [], benchOutElements = [];
 function benchSeed(vertices) {
-  benchFloats = []; benchElements = [];
+  benchFloats = []; benchElements = []; benchOutFloats = []; benchOutElements = [];
   for (var i = 0; i < vertices * 8; ++i) benchFloats[i] = i * 0.5;
   for (var i = 0; i < vertices; ++i) benchElements[i] = i;
 }
@@ -119,8 +122,19 @@ function benchBuild() {
   for (var i = 0; i < e.length; ++i) elements[i] = e[i];
   return { vertices: vertices, elements: elements };
 }
+function benchFlatten(geometry) {
+  var v = geometry.vertices, e = geometry.elements, out = [], outElements = [];
+  for (var j = 0, o = 0; j < v.length; ++j, o += 8) {
+    var p = v[j];
+    out[o] = p.x; out[o + 1] = p.y; out[o + 2] = p.z; out[o + 3] = p.r;
+    out[o + 4] = p.g; out[o + 5] = p.b; out[o + 6] = p.u; out[o + 7] = p.v;
+  }
+  for (var i = 0; i < e.length; ++i) outElements[i] = e[i];
+  benchOutFloats = out;
+  benchOutElements = outElements;
+}
 )JS";
-const char* const js_build_script = "benchBuild();";
+const char* const js_build_script = "benchFlatten(benchBuild());";
 
 // Processor time of this process, in seconds: on a machine shared with
 // other jobs, wall-clock time mostly measures the neighbours.
@@ -223,11 +237,11 @@ int main() {
   side js_100k{1, seed(ready, 100000, false), run(ready, js_build_script)};
   side js_10k_again{10, seed(ready, 10000, false), run(ready, js_build_script)};
   const double js_linear_ratio = best_ratio(15, js_100k, js_10k_again);
-  std::printf("bench_script: 10k round trip %.2f ms, pure JS build %.2f ms; 100k round trip %.2f ms, pure JS build %.2f ms\n",
+  std::printf("bench_script: 10k round trip %.2f ms, pure JS %.2f ms; 100k round trip %.2f ms, pure JS %.2f ms\n",
               native_10k.best * 1e3, js_10k.best * 1e3, native_100k.best * 1e3, js_100k.best * 1e3);
-  print_ratio("10k getGeometry+setGeometry / pure JS build of the same graph", native_ratio, "<= 1.5");
+  print_ratio("10k getGeometry+setGeometry / pure JS build and flatten", native_ratio, "<= 1.5");
   print_ratio("100k round trip / 10k round trip", linear_ratio, "<= 12");
-  print_ratio("reference: 100k pure JS build / 10k pure JS build", js_linear_ratio, "none");
+  print_ratio("reference: 100k pure JS round trip / 10k pure JS round trip", js_linear_ratio, "none");
 
   script_engine_cleanup(ready);
   return 0;

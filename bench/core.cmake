@@ -5,5 +5,8 @@ add_executable(bench_player bench_player.cpp bench_player_children.cpp bench_pla
   bench_showcase.cpp)
 kestrune_link_modules(bench_player core effects assets scripting resources)
 target_link_libraries(bench_player PRIVATE PkgConfig::GLFW3 PkgConfig::GLEW OpenGL::GL)
-target_compile_definitions(bench_player PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_compile_definitions(bench_player PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                               KESTRUNE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+# It times the real player binary.
+add_dependencies(bench_player kestrune)
 set_target_properties(bench_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)

@@ -8,8 +8,9 @@ kestrune_add_test(core_unit_tests
     unit/core_json_text_test.cpp
   MODULES core effects assets scripting resources)
 
-# The engine's time line driven by hand on a real GL context.
+# The engine's time line in a GL context (needs a display): frames at
+# stepped times, and seeking.
 kestrune_add_test(core_gl_tests
-  SOURCES gl/gl_test_context.cpp gl/core_seek_test.cpp
+  SOURCES gl/gl_test_context.cpp gl/core_time_line_test.cpp gl/core_seek_test.cpp
   MODULES core effects assets scripting resources
   LIBS PkgConfig::GLFW3)

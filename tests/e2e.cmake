@@ -9,6 +9,7 @@ kestrune_add_test(e2e_player_tests
     e2e/player_failure_test.cpp
     e2e/player_archive_test.cpp
     e2e/cli_test.cpp
+    e2e/player_signal_test.cpp
   MODULES resources)
 if(TARGET kestrune)
   add_dependencies(e2e_player_tests kestrune)

@@ -10,7 +10,26 @@
 
 #include "assets/sndfile_memory_io.h"
 #include "resources/demo_filesystem.h"
+#include "resources/loose_file.h"
 #include "resources/resource_reader.h"
+
+namespace {
+
+// Rates the device is asked for: up to what the fastest audio hardware
+// takes. Far above it SDL's own buffer sizing runs out of its 16 bits.
+constexpr int lowest_rate = 1;
+constexpr int highest_rate = 768000;
+
+// About 46 ms of frames, a power of two, within what SDL's 16-bit frame
+// count can hold.
+Uint16 buffer_frames(int rate) {
+  const long wanted = static_cast<long>(rate) * 46 / 1000;
+  long frames = 256;
+  while (frames < wanted && frames < 32768) frames *= 2;
+  return static_cast<Uint16>(frames);
+}
+
+}  // namespace
 
 struct audio_state {
   SNDFILE* decoder = nullptr;  // owned; closed after the device
@@ -164,12 +183,13 @@ bool audio_asset::open_decoder(demo_filesystem& fs) {
     if (st->decoder != nullptr && (st->info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) {
       close_decoder();
     }
-  } else {
+  } else if (is_regular_loose_file(path)) {
     st->decoder = sf_open(path.c_str(), SFM_READ, &st->info);
   }
   if (st->decoder == nullptr) return false;
   // The device takes the channel count as one byte.
-  if (st->info.channels < 1 || st->info.channels > 255 || st->info.samplerate < 1) {
+  if (st->info.channels < 1 || st->info.channels > 255 || st->info.samplerate < lowest_rate ||
+      st->info.samplerate > highest_rate) {
     close_decoder();
     return false;
   }
@@ -179,12 +199,15 @@ bool audio_asset::open_decoder(demo_filesystem& fs) {
 // Opens the default output paused, asking for the decoder's own channels and
 // rate as 32-bit floats; SDL converts to whatever the hardware needs.
 bool audio_asset::open_device() {
+  // SDL's own SIGINT and SIGTERM handlers would only queue a quit event that
+  // nobody reads; the player handles those signals itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = st->info.samplerate;
   wanted.format = AUDIO_F32SYS;
   wanted.channels = static_cast<Uint8>(st->info.channels);
-  wanted.samples = 0;  // SDL's default buffer size for the rate
+  wanted.samples = buffer_frames(st->info.samplerate);
   wanted.callback = audio_data_callback;
   wanted.userdata = st.get();
   st->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &st->device_spec, 0);

@@ -8,6 +8,7 @@
 #include <stb_image.h>
 
 #include "resources/demo_filesystem.h"
+#include "resources/loose_file.h"
 #include "resources/resource_reader.h"
 
 namespace {
@@ -49,7 +50,7 @@ bool texture_asset::load(demo_filesystem& fs) {
   if (fs.state() == state_archive) {
     st->encoded_bytes = read_resource(fs, path);
     st->pixels = decode_encoded_bytes();
-  } else {
+  } else if (is_regular_loose_file(path)) {
     st->pixels = stbi_load(path.c_str(), &st->width, &st->height, &st->channels, 0);
   }
   loaded = st->pixels != nullptr;

@@ -15,13 +15,15 @@
 #include "cli/command_line.h"
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
+#include "core/stop_signals.h"
 
 namespace {
 
 // The player as the demo engine has always run: banner, the three phases
 // on the monotonic clock with the error box, end marker. The exit status is
-// 0 whatever happened to the demo.
+// 0 whatever happened to the demo; Ctrl-C and `kill` end it as ESC does.
 int play_demo() {
+  install_stop_signal_handlers();
   demo_engine engine;
   std::cout << core_texts::banner << std::endl;
   if (engine.init()) {

@@ -2,6 +2,7 @@
 
 #include "core/demo_engine.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include <GLFW/glfw3.h>
 
 #include "core/core_texts.h"
+#include "core/stop_signals.h"
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
 
@@ -38,8 +40,22 @@ void demo_engine::set_message_sink(error_box_handler sink) {
   set_error_box_handler(std::move(sink));
 }
 
+// No exception leaves a phase: a library that throws (an allocation that
+// cannot be met, most likely) fails the step it was in, with that step's
+// message when it has one.
 bool demo_engine::init() {
+  try {
+    return init_steps();
+  } catch (const std::exception&) {
+    if (!description_loaded) show_error_box(core_texts::invalid_description);
+    else show_error_box(core_texts::music_load_failed);
+    return false;
+  }
+}
+
+bool demo_engine::init_steps() {
   if (!load_demo()) return false;
+  if (stop_signal_received()) return false;
   if (glfwInit() != GLFW_TRUE) {
     show_error_box(core_texts::glfw_init_failed);
     return false;
@@ -47,30 +63,36 @@ bool demo_engine::init() {
   return open_window();
 }
 
+// A stop signal ends loading at the next step. A step it interrupted (a
+// read that returned early) has not failed on its own, so it is not
+// reported.
 bool demo_engine::load_demo() {
   if (loose_files_only) {
     filesystem.open_loose_files();
   } else {
     filesystem.open();
   }
+  if (stop_signal_received()) return false;
   if (!load_description(filesystem)) {
-    show_error_box(core_texts::invalid_description);
+    if (!stop_signal_received()) show_error_box(core_texts::invalid_description);
     return false;
   }
+  if (stop_signal_received()) return false;
   if (!on_load.empty() && !script_engine_run(script_ready, on_load.c_str())) {
     std::cout << core_texts::on_load_failed << '\n' << std::flush;
     return false;
   }
+  if (stop_signal_received()) return false;
   if (!choose_default_music()) {
     show_error_box(core_texts::invalid_default_music);
     return false;
   }
   std::cout << core_texts::loading_default_music << music.ref << std::endl;
   if (!music.load(filesystem)) {
-    show_error_box(core_texts::music_load_failed);
+    if (!stop_signal_received()) show_error_box(core_texts::music_load_failed);
     return false;
   }
-  return true;
+  return !stop_signal_received();
 }
 
 void demo_engine::adopt_window(GLFWwindow* adopted, std::int32_t adopted_width,
@@ -125,6 +147,15 @@ bool demo_engine::open_window() {
 }
 
 bool demo_engine::shutdown() {
+  try {
+    shutdown_steps();
+  } catch (const std::exception&) {
+    // Whatever is left goes with the engine's destructor.
+  }
+  return true;
+}
+
+void demo_engine::shutdown_steps() {
   script_engine_cleanup(script_ready);
   script_engine_started = false;
   description_loaded = false;
@@ -134,12 +165,11 @@ bool demo_engine::shutdown() {
   // driver that made them.
   if (window_adopted) {
     window = nullptr;
-    return true;
+    return;
   }
   if (window != nullptr) {
     glfwDestroyWindow(window);
     window = nullptr;
   }
   glfwTerminate();
-  return true;
 }

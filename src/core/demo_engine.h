@@ -134,6 +134,9 @@ private:
   bool window_adopted = false;
   bool sink_installed = false;
 
+  bool init_steps();
+  bool run_steps();
+  void shutdown_steps();
   bool fatal_error(const char* message);
   bool preload();
   void activate_items(float demo_time);

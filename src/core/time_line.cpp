@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "core/core_texts.h"
 #include "core/demo_clock.h"
 #include "core/demo_engine.h"
+#include "core/stop_signals.h"
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
 
@@ -28,9 +30,22 @@ void write_adding_line(const flow_item& item, float demo_time) {
 }  // namespace
 
 bool demo_engine::run() {
+  try {
+    return run_steps();
+  } catch (const std::exception&) {
+    // Loading a flow item's texts is what can outgrow memory here.
+    if (window == nullptr) return false;
+    return fatal_error(core_texts::flow_items_failed);
+  }
+}
+
+// A stop signal ends loading at its next step, and the frame loop as ESC
+// does: the frame it arrives in completes.
+bool demo_engine::run_steps() {
   if (!prepare_time_line()) return false;
   const std::function<std::int64_t()> read_clock = clock ? clock : demo_clock_now;
   const std::int64_t zero_point = read_clock();
+  if (stop_signal_received()) return false;
   if (!start_demo()) return false;
   glfwSwapInterval(1);
   glfwSetKeyCallback(window, on_key);
@@ -42,6 +57,7 @@ bool demo_engine::run() {
     glfwSwapBuffers(window);
     if (frame_observer) frame_observer();
     glfwPollEvents();
+    if (stop_signal_received()) glfwSetWindowShouldClose(window, GLFW_TRUE);
     end_frame(demo_time);
   }
   return true;
@@ -53,13 +69,14 @@ bool demo_engine::prepare_time_line() {
   } else if (!pending_items.empty()) {
     pending_items.front().load(filesystem, &script_ready);
   }
+  if (stop_signal_received()) return false;
   // An empty flow has no first item: nothing is loaded or started, and the
   // frame loop closes the window in its first frame.
   if (!pending_items.empty()) {
     pending_items.front().start(window_width, window_height, &script_ready);
   }
-  // Items are copied into the active list; room for all of them up front
-  // spares copies of the items already there.
+  // Room for every item up front: activation never moves the items already
+  // active.
   active_items.reserve(active_items.size() + pending_items.size());
   return true;
 }
@@ -82,9 +99,7 @@ bool demo_engine::time_line_finished() const { return active_items.empty() && pe
 
 bool demo_engine::seek(float demo_time) {
   for (std::vector<flow_item>* list : {&active_items, &pending_items}) {
-    for (flow_item& item : *list) {
-      if (item.is_loaded()) item.stop();
-    }
+    for (flow_item& item : *list) item.stop();
     list->clear();
   }
   std::vector<flow_item> started;
@@ -116,12 +131,20 @@ void demo_engine::on_key(GLFWwindow* window, int key, int /*scancode*/, int acti
   if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(window, GLFW_TRUE);
 }
 
+// A load cut short by a stop signal is not a failed asset: loading just
+// ends there.
 bool demo_engine::preload() {
   for (texture_asset& texture : textures) {
-    if (!texture.load(filesystem)) return fatal_error(core_texts::textures_failed);
+    if (stop_signal_received()) return false;
+    if (!texture.load(filesystem)) {
+      return stop_signal_received() ? false : fatal_error(core_texts::textures_failed);
+    }
   }
   for (flow_item& item : pending_items) {
-    if (!item.load(filesystem, &script_ready)) return fatal_error(core_texts::flow_items_failed);
+    if (stop_signal_received()) return false;
+    if (!item.load(filesystem, &script_ready)) {
+      return stop_signal_received() ? false : fatal_error(core_texts::flow_items_failed);
+    }
   }
   return true;
 }
@@ -137,20 +160,23 @@ bool demo_engine::fatal_error(const char* message) {
   return false;
 }
 
+// One pass: started items move to the end of the active list, the others
+// close up behind them in their order. Nothing is copied and nothing is
+// erased from the front.
 void demo_engine::activate_items(float demo_time) {
-  std::int32_t count = static_cast<std::int32_t>(pending_items.size());
-  std::int32_t i = 0;
-  while (i < count) {
-    const flow_item& item = pending_items[static_cast<std::size_t>(i)];
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pending_items.size(); ++i) {
+    flow_item& item = pending_items[i];
     if (demo_time >= item.start_time) {
       write_adding_line(item, demo_time);
-      active_items.push_back(item);
-      pending_items.erase(pending_items.begin() + i);
-      --count;
+      active_items.push_back(std::move(item));
     } else {
-      ++i;
+      if (kept != i) pending_items[kept] = std::move(item);
+      ++kept;
     }
   }
+  pending_items.erase(pending_items.begin() + static_cast<std::ptrdiff_t>(kept),
+                      pending_items.end());
 }
 
 void demo_engine::draw_first_item(float demo_time) {
@@ -171,7 +197,8 @@ void demo_engine::remove_ended_items(float demo_time) {
   auto it = active_items.begin();
   while (it != active_items.end()) {
     if (it->end_time <= demo_time) {
-      if (it->is_loaded()) it->stop();
+      // Loaded or not: a load that failed leaves its attempt's objects.
+      it->stop();
       std::cout << core_texts::removing_effect << it->name << core_texts::item_start
                 << static_cast<double>(it->start_time) << core_texts::item_end
                 << static_cast<double>(it->end_time) << std::endl;

@@ -56,17 +56,19 @@ void draw_with_time(const drawing_gl_state& gl, float time) {
 }
 
 void release_gl_objects(drawing_gl_state& gl) {
+  // Only names that were made are deleted: an effect that never loaded owns
+  // none, and may be stopped where no GL context is current.
   if (gl.render_to_texture) {
-    glDeleteTextures(1, &gl.render_texture);
-    glDeleteFramebuffers(1, &gl.framebuffer);
+    if (gl.render_texture != 0) glDeleteTextures(1, &gl.render_texture);
+    if (gl.framebuffer != 0) glDeleteFramebuffers(1, &gl.framebuffer);
   }
-  glDeleteTextures(gl.texture_count, gl.textures);
-  glDeleteProgram(gl.program);
-  glDeleteShader(gl.fragment_shader);
-  glDeleteShader(gl.vertex_shader);
-  glDeleteBuffers(1, &gl.vertex_buffer);
-  glDeleteBuffers(1, &gl.element_buffer);
-  glDeleteVertexArrays(1, &gl.vertex_array);
+  if (gl.texture_count > 0) glDeleteTextures(gl.texture_count, gl.textures);
+  if (gl.program != 0) glDeleteProgram(gl.program);
+  if (gl.fragment_shader != 0) glDeleteShader(gl.fragment_shader);
+  if (gl.vertex_shader != 0) glDeleteShader(gl.vertex_shader);
+  if (gl.vertex_buffer != 0) glDeleteBuffers(1, &gl.vertex_buffer);
+  if (gl.element_buffer != 0) glDeleteBuffers(1, &gl.element_buffer);
+  if (gl.vertex_array != 0) glDeleteVertexArrays(1, &gl.vertex_array);
 
   // Forget the names: GL hands freed names out again, and a second stop
   // must not delete objects that now belong to someone else.

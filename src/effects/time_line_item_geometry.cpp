@@ -36,9 +36,17 @@ time_line_item_geometry& time_line_item_geometry::operator=(const time_line_item
   vertices = other.vertices;
   elements = other.elements;
   triggers = other.triggers;
-  *gl = *other.gl;
+  // A moved-from effect has no record left to copy into.
+  if (gl) {
+    *gl = *other.gl;
+  } else {
+    gl = std::make_unique<geometry_gl_state>(*other.gl);
+  }
   return *this;
 }
+
+time_line_item_geometry::time_line_item_geometry(time_line_item_geometry&& other) noexcept = default;
+time_line_item_geometry& time_line_item_geometry::operator=(time_line_item_geometry&& other) noexcept = default;
 
 time_line_item_geometry::~time_line_item_geometry() = default;
 

@@ -20,6 +20,9 @@ public:
   time_line_item_geometry();
   time_line_item_geometry(const time_line_item_geometry& other);
   time_line_item_geometry& operator=(const time_line_item_geometry& other);
+  // Moves hand the GL objects over: the moved-from effect owns none.
+  time_line_item_geometry(time_line_item_geometry&& other) noexcept;
+  time_line_item_geometry& operator=(time_line_item_geometry&& other) noexcept;
   virtual ~time_line_item_geometry();
 
   // False when a required key is missing or malformed; the lists are then

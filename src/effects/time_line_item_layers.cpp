@@ -1,6 +1,7 @@
 #include "effects/time_line_item_layers.h"
 
 #include <iostream>
+#include <utility>
 
 #include "effects/description_problems.h"
 #include "effects/json_fields.h"
@@ -20,9 +21,17 @@ time_line_item_layers::time_line_item_layers(const time_line_item_layers& other)
 time_line_item_layers& time_line_item_layers::operator=(const time_line_item_layers& other) {
   if (this == &other) return *this;
   triggers = other.triggers;
-  *layer_set = *other.layer_set;
+  // A moved-from effect has no record left to copy into.
+  if (layer_set) {
+    *layer_set = *other.layer_set;
+  } else {
+    layer_set = std::make_unique<layers_state>(*other.layer_set);
+  }
   return *this;
 }
+
+time_line_item_layers::time_line_item_layers(time_line_item_layers&& other) noexcept = default;
+time_line_item_layers& time_line_item_layers::operator=(time_line_item_layers&& other) noexcept = default;
 
 time_line_item_layers::~time_line_item_layers() = default;
 
@@ -68,7 +77,7 @@ bool time_line_item_layers::parse_layers(const Json::Value& layer_list, std::int
       if (!description_problems_wanted()) return false;
       continue;
     }
-    layer_set->layers.push_back(layer);
+    layer_set->layers.push_back(std::move(layer));
   }
   return valid;
 }

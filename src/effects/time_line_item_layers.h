@@ -18,6 +18,9 @@ public:
   time_line_item_layers();
   time_line_item_layers(const time_line_item_layers& other);
   time_line_item_layers& operator=(const time_line_item_layers& other);
+  // Moves hand the GL objects over: the moved-from effect owns none.
+  time_line_item_layers(time_line_item_layers&& other) noexcept;
+  time_line_item_layers& operator=(time_line_item_layers&& other) noexcept;
   virtual ~time_line_item_layers();
 
   // `width` and `height` are the demo's configured size: every layer's

@@ -48,9 +48,17 @@ time_line_item_single_shader& time_line_item_single_shader::operator=(
   triggers = other.triggers;
   vertices = other.vertices;
   elements = other.elements;
-  *gl = *other.gl;
+  // A moved-from effect has no record left to copy into.
+  if (gl) {
+    *gl = *other.gl;
+  } else {
+    gl = std::make_unique<single_shader_gl_state>(*other.gl);
+  }
   return *this;
 }
+
+time_line_item_single_shader::time_line_item_single_shader(time_line_item_single_shader&& other) noexcept = default;
+time_line_item_single_shader& time_line_item_single_shader::operator=(time_line_item_single_shader&& other) noexcept = default;
 
 time_line_item_single_shader::~time_line_item_single_shader() = default;
 

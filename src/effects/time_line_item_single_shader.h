@@ -23,6 +23,9 @@ public:
   time_line_item_single_shader();
   time_line_item_single_shader(const time_line_item_single_shader& other);
   time_line_item_single_shader& operator=(const time_line_item_single_shader& other);
+  // Moves hand the GL objects over: the moved-from effect owns none.
+  time_line_item_single_shader(time_line_item_single_shader&& other) noexcept;
+  time_line_item_single_shader& operator=(time_line_item_single_shader&& other) noexcept;
   virtual ~time_line_item_single_shader();
 
   // False when "src" is missing or not a string.

@@ -17,6 +17,11 @@ constexpr std::size_t name_offset = 12;
 // stored size beyond this bound can only come from a damaged table.
 constexpr std::uint64_t max_inflation = 1032;
 
+// An archive is inflated into memory as a whole. Each entry may be up to
+// 4 GiB and inflate a thousandfold, so the sum is bounded too: far beyond any
+// real demo, well within what a player's machine can hold.
+constexpr std::uint64_t max_total_inflated = std::uint64_t(1) << 30;
+
 inline std::uint32_t read_u32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
          std::uint32_t(p[3]) << 24;

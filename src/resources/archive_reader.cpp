@@ -43,6 +43,7 @@ bool parse_table(const std::vector<std::uint8_t>& table, std::uint64_t data_star
   const std::size_t count = table.size() / archive_format::record_size;
   entries.resize(count);
   std::uint64_t data_end = data_start;
+  std::uint64_t inflated_total = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* record = table.data() + i * archive_format::record_size;
     archive_entry& e = entries[i];
@@ -64,6 +65,12 @@ bool parse_table(const std::vector<std::uint8_t>& table, std::uint64_t data_star
     if (e.uncompressed_size > std::uint64_t(e.compressed_size) * archive_format::max_inflation) {
       problem = resource_messages::impossible_size(e.name, i, e.uncompressed_size,
                                                    e.compressed_size);
+      return false;
+    }
+    inflated_total += e.uncompressed_size;
+    if (inflated_total > archive_format::max_total_inflated) {
+      problem = resource_messages::archive_too_large(inflated_total,
+                                                     archive_format::max_total_inflated);
       return false;
     }
   }

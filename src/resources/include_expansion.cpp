@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 
+#include "resources/resource_messages.h"
 #include "resources/source_map.h"
 
 namespace {
@@ -73,8 +75,24 @@ void map_included_lines(const std::string& file, const std::string& text, source
   }
 }
 
+// An expanded text that outgrows the bound is given up like a resource that
+// is missing: one line says why, the result is empty.
+std::string too_large(const std::string& top_name, source_map* origins) {
+  std::cout << resource_messages::expansion_too_large(top_name, max_expanded_text_size)
+            << std::endl;
+  if (origins != nullptr) *origins = source_map{};
+  return {};
+}
+
+// Whether `more` bytes and their line end would bring the text to the
+// bound; the text itself always stays below it.
+bool would_reach_bound(const std::string& text, std::size_t more) {
+  return more + 1 >= max_expanded_text_size - text.size();
+}
+
 std::string expand(const std::string& top_name, const std::string& source, const text_reader& read,
                    source_map* origins) {
+  if (source.size() >= max_expanded_text_size) return too_large(top_name, origins);
   std::string result;
   result.reserve(source.size());
   std::size_t pos = 0;
@@ -88,6 +106,7 @@ std::string expand(const std::string& top_name, const std::string& source, const
     if (line.compare(0, include_keyword.size(), include_keyword) == 0) {
       const std::string name = include_path(top_name, trimmed(line.substr(include_keyword.size())));
       const std::string text = read(name);
+      if (would_reach_bound(result, text.size())) return too_large(top_name, origins);
       result += text;
       if (origins != nullptr) {
         map_included_lines(name, text, *origins);
@@ -96,6 +115,7 @@ std::string expand(const std::string& top_name, const std::string& source, const
         if (text.empty() || text.back() == '\n') origins->add_line(top_name, line_number);
       }
     } else {
+      if (would_reach_bound(result, line.size())) return too_large(top_name, origins);
       result += line;
       if (origins != nullptr) origins->add_line(top_name, line_number);
     }

@@ -19,10 +19,15 @@ std::vector<std::uint8_t> not_found(const std::string& name) {
 
 }  // namespace
 
+bool is_regular_loose_file(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
+}
+
 std::vector<std::uint8_t> read_loose_file(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path path(name);
-  if (name.empty() || !std::filesystem::is_regular_file(path, ec)) return not_found(name);
+  if (!is_regular_loose_file(name)) return not_found(name);
   const std::uint64_t size = std::filesystem::file_size(path, ec);
   if (ec) return not_found(name);
   if (size >= size_limit) {

@@ -10,3 +10,6 @@
 // "ERROR(FILE_NOT_FOUND):" line; a file of 2 GiB or more is refused with a
 // line of its own. Both give an empty result.
 std::vector<std::uint8_t> read_loose_file(const std::string& name);
+// True when `name` is a regular file: a FIFO or a device would block an open
+// or never end, so decoders that open a path themselves ask this first.
+bool is_regular_loose_file(const std::string& name);

@@ -37,6 +37,11 @@ std::string file_too_large(const std::string& name, std::uint64_t size) {
          " bytes; resources must be smaller than 2 GiB)";
 }
 
+std::string expansion_too_large(const std::string& name, std::uint64_t limit) {
+  return "ERROR: " + name + " with its includes reaches " + std::to_string(limit) +
+         " bytes; a text must stay smaller than " + std::to_string(limit >> 20) + " MiB";
+}
+
 std::string header_cut() { return "the file ends inside the header, before the entry count"; }
 
 std::string table_past_end(std::uint32_t count, std::uint64_t needed, std::uint64_t file_size) {
@@ -46,6 +51,11 @@ std::string table_past_end(std::uint32_t count, std::uint64_t needed, std::uint6
 
 std::string table_unreadable(std::uint32_t count) {
   return "the table of " + std::to_string(count) + " entries could not be read";
+}
+
+std::string archive_too_large(std::uint64_t total, std::uint64_t limit) {
+  return "its entries inflate to " + std::to_string(total) + " bytes in all, more than the " +
+         std::to_string(limit) + " an archive may hold";
 }
 
 std::string table_no_memory() { return "the entry table does not fit in memory"; }

@@ -15,12 +15,14 @@ extern const char* const archive_damaged_prefix;
 extern const char* const file_not_found_prefix;
 
 std::string file_too_large(const std::string& name, std::uint64_t size);
+std::string expansion_too_large(const std::string& name, std::uint64_t limit);
 
 // What is wrong with a damaged archive; follows archive_damaged_prefix.
 std::string header_cut();
 std::string table_past_end(std::uint32_t count, std::uint64_t needed, std::uint64_t file_size);
 std::string table_unreadable(std::uint32_t count);
 std::string table_no_memory();
+std::string archive_too_large(std::uint64_t total, std::uint64_t limit);
 std::string name_without_nul(std::size_t index);
 std::string data_past_end(const std::string& name, std::size_t index, std::uint64_t end,
                           std::uint64_t file_size);

@@ -198,6 +198,10 @@ bool player_process::wait_in(const std::string& stream, const std::string& text,
   });
 }
 
+void player_process::send_signal(int signal) {
+  if (pid_ > 0 && !exited_) kill(pid_, signal);
+}
+
 bool player_process::running() {
   if (pid_ <= 0 || exited_) return false;
   int status = 0;
@@ -344,13 +348,37 @@ void press_key(const std::string& display, const std::string& id, const std::str
   run_on(display, "xdotool key " + key);
 }
 
+namespace {
+
+bool viewable(const std::string& display, const std::string& id) {
+  return run_on(display, "xwininfo -id " + id + " 2>/dev/null").find("IsViewable") !=
+         std::string::npos;
+}
+
+}  // namespace
+
+// The box can be found before it is mapped, and a click on a box not yet
+// viewable is lost: wait until it is, then click until it goes away.
 bool click_ok(const std::string& display, const std::string& id) {
-  const button_spot ok = find_ok_button_in_tree(run_on(display, "xwininfo -tree -id " + id));
-  if (!ok.found) return false;
-  sleep_ms(300);  // let the dialog map completely before the click
-  run_on(display, "xdotool mousemove " + std::to_string(ok.x) + " " + std::to_string(ok.y) +
-                      " click 1");
-  return true;
+  bool clicked = false;
+  const auto end = deadline(20);
+  while (clock_type::now() < end) {
+    if (!viewable(display, id)) {
+      if (clicked) return true;
+      sleep_ms(100);
+      continue;
+    }
+    const button_spot ok = find_ok_button_in_tree(run_on(display, "xwininfo -tree -id " + id));
+    if (!ok.found) {
+      sleep_ms(100);
+      continue;
+    }
+    run_on(display, "xdotool mousemove " + std::to_string(ok.x) + " " + std::to_string(ok.y) +
+                        " click 1");
+    clicked = true;
+    for (int i = 0; i < 10 && viewable(display, id); ++i) sleep_ms(100);
+  }
+  return false;
 }
 
 temp_folder::temp_folder(const std::string& label) {

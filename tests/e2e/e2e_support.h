@@ -56,6 +56,8 @@ public:
   // Waits for the process to end; false (and the process killed) on timeout.
   bool wait_exit(double timeout_seconds);
   bool running();
+  // Sends `signal` to the player alone, as `kill` would.
+  void send_signal(int signal);
   int exit_status() const { return exit_status_; }  // -1 unless it exited normally
 
   std::vector<std::string> lines();
@@ -112,8 +114,9 @@ rgb wait_for_colour(const private_display& display, int x, int y, rgb expected,
 
 // Presses and releases a key (xdotool name) with the pointer over window `id`.
 void press_key(const std::string& display, const std::string& id, const std::string& key);
-// Clicks the OK button of the error box `id` as a user would; false when no
-// button was found.
+// Clicks the OK button of the error box `id` as a user would, once it is
+// viewable, and again until the box goes away; false when it is still there
+// after 20 seconds.
 bool click_ok(const std::string& display, const std::string& id);
 
 // A new empty folder under the system's temporary folder, removed with the

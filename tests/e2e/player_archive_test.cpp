@@ -45,10 +45,10 @@ played play(const private_display& display, const temp_folder& folder) {
                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
   const std::string window = wait_for_window(display.name(), "^Kestrune Demo Engine", 30);
   const rect area = window_geometry(display.name(), window);
+  // Each scene lasts three seconds: time enough to see it on a busy machine.
   const auto centre = [&](rgb expected) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return wait_for_colour(display, area.x + area.width / 2, area.y + area.height / 2, expected,
-                           0.7);
+                           2.5);
   };
   if (player.wait_for_line("- adding effect: first", 30)) result.first = centre({255, 0, 0});
   if (player.wait_for_line("- removing effect: first", 30)) result.second = centre({0, 0, 255});
@@ -86,8 +86,8 @@ TEST(player_archive, an_archive_plays_exactly_like_its_loose_files) {
                      'defaultMusic': 'tone', 'onLoadSrc': 'data/load.js' },
   'assets': { 'music': [ { 'ref': 'tone', 'path': 'data/tone.mp3' } ] },
   'flow': [
-)" + single_shader_entry("first", 0, 1, "data/red.fs") + ",\n" +
-                                     geometry_entry("second", 1, 2, 0, 0, 1) + "\n  ]\n}\n");
+)" + single_shader_entry("first", 0, 3, "data/red.fs") + ",\n" +
+                                     geometry_entry("second", 3, 6, 0, 0, 1) + "\n  ]\n}\n");
   loose.write("data/load.js", "print('loaded from ' + 'the demo');\n");
 
   const played from_files = play(display, loose);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "e2e/e2e_demo.h"
 #include "e2e/e2e_support.h"
 
@@ -200,4 +204,34 @@ TEST_F(player_failure, a_window_that_cannot_be_created_is_explained_in_one_line)
   const std::string reason = out.substr(std::min(out.size(), expected_start.size()));
   EXPECT_NE(reason.find("0x90"), std::string::npos) << "GLFW names the size: " << reason;
   EXPECT_EQ(reason.substr(reason.find('\n') + 1), "<eod>\n");
+}
+
+// An error box raised by a script in the first frame halts the loop until
+// it is dismissed, while the demo clock keeps running: the next frame's time
+// includes the wait.
+TEST_F(player_failure, a_box_inside_the_frame_loop_halts_it_while_the_clock_runs_on) {
+  const std::string fails_once =
+      R"("triggers": { "beforeRender": "if (typeof failed == 'undefined') { failed = 1; no_such_function(); }" })";
+  folder.write("data/demo.json",
+               description(config(), tone_assets,
+                           single_shader_entry("A", 0, 600, "data/red.fs", fails_once) + ",\n" +
+                               single_shader_entry("B", 1, 600, "data/red.fs")));
+  player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
+  const std::string box = wait_for_window(display.name(), "^Error$", 30);
+  ASSERT_FALSE(box.empty()) << player.stdout_text() << player.stderr_text();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(player.stdout_text().find("- adding effect: B"), std::string::npos)
+      << "no frame runs while the box is open";
+  ASSERT_TRUE(click_ok(display.name(), box));
+  ASSERT_TRUE(player.wait_for_line("- adding effect: B", 30)) << player.stdout_text();
+  const std::string out = player.stdout_text();
+  const std::string marker = "- adding effect: B; start=1; end=600 at time: ";
+  const auto at = out.find(marker);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_GE(std::stod(out.substr(at + marker.size())), 3.0) << out;
+  const std::string window = find_window(display.name(), "^Kestrune Demo Engine");
+  ASSERT_FALSE(window.empty());
+  press_key(display.name(), window, "Escape");
+  ASSERT_TRUE(player.wait_exit(20));
+  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
 }

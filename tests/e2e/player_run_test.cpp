@@ -45,10 +45,10 @@ std::string windowed(int width, int height, const std::string& more = "") {
 }
 
 // The colour at the window's centre once it shows `expected`, or what it
-// shows after a second.
+// shows after two and a half seconds (each checked scene lasts three).
 rgb centre_of(const private_display& display, const rect& window, rgb expected) {
   return wait_for_colour(display, window.x + window.width / 2, window.y + window.height / 2,
-                         expected, 1.0);
+                         expected, 2.5);
 }
 
 std::string describe(rgb c) {
@@ -107,7 +107,7 @@ void main() {
   outColor = vec4(texture(layer1, uv).r * 0.5, 0.0, texture(layer0, uv).b, 1.0);
 }
 )");
-  const std::string layers = R"({ "start": 3, "end": 4.5, "effect": "layers", "effectName": "stack",
+  const std::string layers = R"({ "start": 6, "end": 9, "effect": "layers", "effectName": "stack",
       "final_vs": "data/base3.vs", "final_fs": "data/compose.fs",
       "layers": [ { )" + full_screen_geometry(0, 0, 1) + R"( }, { )" +
                              full_screen_geometry(1, 0, 0) + R"( } ] })";
@@ -117,12 +117,12 @@ void main() {
                                        "onStart": "print('demo starts');")"),
                   R"({ "music": [ { "ref": "tone", "path": "data/tone.wav" } ],
                        "textures": [ { "ref": "yellow", "path": "data/yellow.png" } ] })",
-                  single_shader_entry("red", 0, 1.5, "data/red.fs") + ",\n" +
-                      geometry_entry("green", 1.5, 3, 0, 1, 0,
+                  single_shader_entry("red", 0, 3, "data/red.fs") + ",\n" +
+                      geometry_entry("green", 3, 6, 0, 1, 0,
                                      R"("triggers": { "onLoad": "print('green loaded');",
                                                       "onStart": "print('green starts');" })") +
                       ",\n" + layers + ",\n" +
-                      single_shader_entry("textured", 4.5, 6, "data/textured.fs",
+                      single_shader_entry("textured", 9, 12, "data/textured.fs",
                                           R"("textures": [ { "ref": "yellow" } ])")));
   const fs::path capture = folder.path() / "capture.raw";
   player_process player(folder.path(), display.name(),
@@ -147,7 +147,6 @@ void main() {
   };
   for (const scene& s : scenes) {
     ASSERT_TRUE(player.wait_for_line(s.shown_after, 30)) << player.stdout_text();
-    pause_seconds(0.2);
     const rgb seen = centre_of(display, area, s.colour);
     EXPECT_TRUE(near(seen, s.colour)) << s.shown_after << ": " << describe(seen);
   }
@@ -163,21 +162,21 @@ void main() {
                                "* Loading Effect (MultiLayer): stack\n"
                                "-- Preloading MultiLayer effect\n"
                                "* Loading Effect (Single Shader): data/textured.fs\n"
-                               "Demo Flow parsed successfully [ ITEMS = 4; EXPECTED demo time = 6s ]\n"
+                               "Demo Flow parsed successfully [ ITEMS = 4; EXPECTED demo time = 12s ]\n"
                                "Scripting Engine: demo loaded\n"
                                "- loading default music: tone\n"
                                "- loading texture: data/yellow.png\n"
                                "Scripting Engine: green loaded\n"
                                "Scripting Engine: demo starts\n"
-                               "- adding effect: red; start=0; end=1.5 at time: *\n"
-                               "- adding effect: green; start=1.5; end=3 at time: *\n"
-                               "- removing effect: red; start=0; end=1.5\n"
+                               "- adding effect: red; start=0; end=3 at time: *\n"
+                               "- adding effect: green; start=3; end=6 at time: *\n"
+                               "- removing effect: red; start=0; end=3\n"
                                "Scripting Engine: green starts\n"
-                               "- adding effect: stack; start=3; end=4.5 at time: *\n"
-                               "- removing effect: green; start=1.5; end=3\n"
-                               "- adding effect: textured; start=4.5; end=6 at time: *\n"
-                               "- removing effect: stack; start=3; end=4.5\n"
-                               "- removing effect: textured; start=4.5; end=6\n" +
+                               "- adding effect: stack; start=6; end=9 at time: *\n"
+                               "- removing effect: green; start=3; end=6\n"
+                               "- adding effect: textured; start=9; end=12 at time: *\n"
+                               "- removing effect: stack; start=6; end=9\n"
+                               "- removing effect: textured; start=9; end=12\n" +
                                close_lines),
             "");
 
@@ -259,11 +258,11 @@ TEST_F(player_run, the_time_line_activates_waits_retries_and_removes_items) {
     SCOPED_TRACE(preload ? "preLoadAll true" : "preLoadAll false");
     const std::string b_loads = R"("triggers": { "onLoad": "print('B loaded');" })";
     std::string flow = single_shader_entry("A", 0, 1, "data/red.fs") + ",\n" +
-                       single_shader_entry("B", 0.5, 2, "data/green.fs", b_loads) + ",\n";
-    if (!preload) flow += single_shader_entry("C", 2, 2.6, "data/broken.fs") + ",\n";
-    flow += single_shader_entry("D", 2.7, 2.7, "data/red.fs") + ",\n" +
-            single_shader_entry("E", 3, 3.4, "data/red.fs") + ",\n" +
-            single_shader_entry("F", 3, 3.4, "data/green.fs");
+                       single_shader_entry("B", 0.5, 4, "data/green.fs", b_loads) + ",\n";
+    if (!preload) flow += single_shader_entry("C", 4, 4.6, "data/broken.fs") + ",\n";
+    flow += single_shader_entry("D", 4.7, 4.7, "data/red.fs") + ",\n" +
+            single_shader_entry("E", 5, 5.4, "data/red.fs") + ",\n" +
+            single_shader_entry("F", 5, 5.4, "data/green.fs");
     folder.write("data/demo.json",
                  description(windowed(160, 120, std::string(R"("preLoadAll": )") +
                                                     (preload ? "true" : "false")),
@@ -273,7 +272,6 @@ TEST_F(player_run, the_time_line_activates_waits_retries_and_removes_items) {
     ASSERT_FALSE(window.empty()) << player.stdout_text();
     const rect area = window_geometry(display.name(), window);
     ASSERT_TRUE(player.wait_for_line("- removing effect: A", 30));
-    pause_seconds(0.2);
     const rgb seen = centre_of(display, area, green);
     EXPECT_TRUE(near(seen, green)) << "B is drawn once A is gone: " << describe(seen);
     ASSERT_TRUE(player.wait_exit(30));
@@ -299,24 +297,24 @@ TEST_F(player_run, the_time_line_activates_waits_retries_and_removes_items) {
 
     std::string expected =
         "- adding effect: A; start=0; end=1 at time: *\n"
-        "- adding effect: B; start=0.5; end=2 at time: *\n"
+        "- adding effect: B; start=0.5; end=4 at time: *\n"
         "- removing effect: A; start=0; end=1\n" +
         std::string(preload ? "" : "Scripting Engine: B loaded\n");
     if (!preload) {
       expected +=
-          "- adding effect: C; start=2; end=2.6 at time: *\n"
-          "- removing effect: B; start=0.5; end=2\n"
-          "- removing effect: C; start=2; end=2.6\n";
+          "- adding effect: C; start=4; end=4.6 at time: *\n"
+          "- removing effect: B; start=0.5; end=4\n"
+          "- removing effect: C; start=4; end=4.6\n";
     } else {
-      expected += "- removing effect: B; start=0.5; end=2\n";
+      expected += "- removing effect: B; start=0.5; end=4\n";
     }
     expected +=
-        "- adding effect: D; start=2.7; end=2.7 at time: *\n"
-        "- removing effect: D; start=2.7; end=2.7\n"
-        "- adding effect: E; start=3; end=3.4 at time: *\n"
-        "- adding effect: F; start=3; end=3.4 at time: *\n"
-        "- removing effect: E; start=3; end=3.4\n"
-        "- removing effect: F; start=3; end=3.4\n" +
+        "- adding effect: D; start=4.7; end=4.7 at time: *\n"
+        "- removing effect: D; start=4.7; end=4.7\n"
+        "- adding effect: E; start=5; end=5.4 at time: *\n"
+        "- adding effect: F; start=5; end=5.4 at time: *\n"
+        "- removing effect: E; start=5; end=5.4\n"
+        "- removing effect: F; start=5; end=5.4\n" +
         std::string(close_lines);
     EXPECT_EQ(compare_output(time_line, expected), "");
     if (!preload) {

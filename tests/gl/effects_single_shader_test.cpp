@@ -519,7 +519,17 @@ TEST_F(single_shader_test, layer_textures_follow_the_entry_textures) {
   time_line_item_single_shader effect;
   effect.set_filtering(false);
   ASSERT_TRUE(prepare(effect, R"({"src": "data/plain.fs"})"));
-  EXPECT_FALSE(effect.gl_state().filtering);
+  // The filter set before the load is the one the entry textures got.
+  for (int i = 0; i < effect.gl_state().texture_count; ++i) {
+    glBindTexture(GL_TEXTURE_2D, effect.gl_state().textures[i]);
+    GLint min_filter = 0;
+    GLint mag_filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_filter);
+    EXPECT_EQ(min_filter, GL_NEAREST) << "texture " << i;
+    EXPECT_EQ(mag_filter, GL_NEAREST) << "texture " << i;
+  }
+  EXPECT_EQ(effect.gl_state().texture_count, 3);
   effect.clear_layer_textures();
   EXPECT_TRUE(effect.add_layer_texture(extra[0]));
   EXPECT_TRUE(effect.add_layer_texture(extra[1]));

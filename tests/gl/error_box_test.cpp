@@ -22,6 +22,21 @@ namespace {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
+// Where `tool` is on the PATH; empty when it is not there.
+std::string on_path(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / tool;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+std::string xdotool;
+std::string xwininfo;
+
 std::string run_output(const std::string& cmd) {
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -38,21 +53,26 @@ std::string run_output(const std::string& cmd) {
 // the same time; the instance name tells ours apart.
 std::string find_window(const std::string& instance) {
   std::istringstream ids(
-      run_output("/usr/bin/xdotool search --classname '^" + instance + "$' 2>/dev/null"));
+      run_output(xdotool + " search --classname '^" + instance + "$' 2>/dev/null"));
   std::string id;
   ids >> id;
   return id;
 }
 
 std::string window_name(const std::string& window) {
-  std::string name = run_output("/usr/bin/xdotool getwindowname " + window + " 2>/dev/null");
+  std::string name = run_output(xdotool + " getwindowname " + window + " 2>/dev/null");
   while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
   return name;
 }
 
 button_spot find_ok_button(const std::string& window) {
   return find_ok_button_in_tree(
-      run_output("/usr/bin/xwininfo -tree -id " + window + " 2>/dev/null"));
+      run_output(xwininfo + " -tree -id " + window + " 2>/dev/null"));
+}
+
+bool viewable(const std::string& window) {
+  return run_output(xwininfo + " -id " + window + " 2>/dev/null").find("IsViewable") !=
+         std::string::npos;
 }
 
 bool wait_for_exit(pid_t pid, std::chrono::seconds limit, int& status) {
@@ -67,14 +87,20 @@ bool wait_for_exit(pid_t pid, std::chrono::seconds limit, int& status) {
 TEST(error_box_on_screen, returns_once_its_ok_button_is_clicked) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
-  for (const char* tool : {"/usr/bin/xmessage", "/usr/bin/xdotool", "/usr/bin/xwininfo"})
-    if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed";
+  // The tools are part of the test set-up (scripts/install-deps): missing,
+  // they fail the test rather than hide it.
+  const std::string xmessage = on_path("xmessage");
+  xdotool = on_path("xdotool");
+  xwininfo = on_path("xwininfo");
+  ASSERT_FALSE(xmessage.empty()) << "xmessage is not on the PATH";
+  ASSERT_FALSE(xdotool.empty()) << "xdotool is not on the PATH";
+  ASSERT_FALSE(xwininfo.empty()) << "xwininfo is not on the PATH";
 
   // Only xmessage is on the box's PATH, so that it is the program shown.
   const std::string instance = "kestrune-box-" + std::to_string(getpid());
   const fs::path bin = fs::temp_directory_path() / instance;
   fs::create_directories(bin);
-  fs::create_symlink("/usr/bin/xmessage", bin / "xmessage");
+  fs::create_symlink(xmessage, bin / "xmessage");
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -98,15 +124,24 @@ TEST(error_box_on_screen, returns_once_its_ok_button_is_clicked) {
   if (!window.empty()) {
     EXPECT_EQ(window_name(window), "Error");
     EXPECT_FALSE(waitpid(child, &status, WNOHANG) == child) << "the box must wait for the user";
-    const button_spot ok = find_ok_button(window);
-    EXPECT_TRUE(ok.found);
-    if (ok.found) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it map fully
-      std::system(("/usr/bin/xdotool mousemove " + std::to_string(ok.x) + " " +
-                   std::to_string(ok.y) + " click 1")
+    // The window can be found before it is mapped, and a click on a box
+    // not yet viewable is lost: wait for it, and click again until the box
+    // lets show_error_box return.
+    bool found_button = false;
+    for (auto end = clock_type::now() + std::chrono::seconds(20);
+         !returned && clock_type::now() < end;) {
+      const button_spot ok = viewable(window) ? find_ok_button(window) : button_spot{};
+      if (!ok.found) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        continue;
+      }
+      found_button = true;
+      std::system((xdotool + " mousemove " + std::to_string(ok.x) + " " + std::to_string(ok.y) +
+                   " click 1")
                       .c_str());
-      returned = wait_for_exit(child, std::chrono::seconds(10), status);
+      returned = wait_for_exit(child, std::chrono::seconds(1), status);
     }
+    EXPECT_TRUE(found_button);
   }
   if (!returned) kill(-child, SIGKILL);
   if (!returned) waitpid(child, &status, 0);

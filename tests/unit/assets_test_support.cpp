@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace assets_test {
@@ -81,6 +85,32 @@ std::string test_name_for(const fs::path& file) {
   for (unsigned char c : file.filename().string())
     name += std::isalnum(c) ? static_cast<char>(c) : '_';
   return name;
+}
+
+fifo_trap::fifo_trap(const std::string& name) : path(name) {
+  made = mkfifo(name.c_str(), 0600) == 0;
+  if (!made) return;
+  watcher = std::thread([this] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!finished && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Once the code under test is late, only a writer can end its open.
+    while (!finished) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        released = true;
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+}
+
+fifo_trap::~fifo_trap() {
+  finished = true;
+  if (watcher.joinable()) watcher.join();
+  ::unlink(path.c_str());
 }
 
 }  // namespace assets_test

@@ -3,9 +3,11 @@
 // written by our own writer, and running the fixture tools (sox, lame,
 // convert).
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resources/archive_writer.h"
@@ -47,5 +49,29 @@ std::vector<std::filesystem::path> files_in(const std::filesystem::path& dir,
 
 // A test name made of the letters and digits of a file name.
 std::string test_name_for(const std::filesystem::path& file);
+
+// A FIFO at `name` in the working directory. An open for reading blocks
+// until a writer comes; if the code under test is still inside such an open
+// after a few seconds, the FIFO is opened for writing once so that the test
+// ends, and blocked_open() says so.
+class fifo_trap {
+public:
+  explicit fifo_trap(const std::string& name);
+  ~fifo_trap();
+  fifo_trap(const fifo_trap&) = delete;
+  fifo_trap& operator=(const fifo_trap&) = delete;
+
+  bool ok() const { return made; }
+  // Call once the code under test has returned.
+  void done() { finished = true; }
+  bool blocked_open() const { return released; }
+
+private:
+  std::string path;
+  bool made = false;
+  std::atomic<bool> finished{false};
+  std::atomic<bool> released{false};
+  std::thread watcher;
+};
 
 }  // namespace assets_test

@@ -180,6 +180,26 @@ TEST_F(audio_asset_test, plays_mp3_from_the_archive) {
   archive.close();
 }
 
+// A download cut short: the decoder gives what the file holds, and the
+// device plays that and then silence.
+TEST_F(audio_asset_test, a_truncated_mp3_plays_what_it_holds_then_silence) {
+  make_tones();
+  std::vector<std::uint8_t> bytes = read_file("tone.mp3");
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes.resize(bytes.size() / 2 + 7);  // mid-frame
+  write_file("cut.mp3", bytes);
+  const auto expected = decode_file("cut.mp3");
+  const auto whole = decode_file("tone.mp3");
+  ASSERT_TRUE(expected && whole);
+  ASSERT_GT(expected->samples.size(), whole->samples.size() / 4);
+  ASSERT_LT(expected->samples.size(), whole->samples.size());
+  demo_filesystem loose;
+  audio_asset music;
+  music.path = "cut.mp3";
+  ASSERT_TRUE(music.load(loose));
+  expect_plays(music, *expected);
+}
+
 TEST_F(audio_asset_test, load_fails_silently_for_what_cannot_be_played) {
   make_tones();
   write_file("noise.mp3", {'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c'});
@@ -217,6 +237,41 @@ TEST_F(audio_asset_test, load_fails_silently_for_what_cannot_be_played) {
   archive.close();
 }
 
+// A FIFO named as the music would block the open until some writer came.
+TEST_F(audio_asset_test, refuses_a_fifo_named_as_loose_music) {
+  fifo_trap fifo("pipe.wav");
+  ASSERT_TRUE(fifo.ok());
+  demo_filesystem loose;
+  audio_asset music;
+  music.path = "pipe.wav";
+  EXPECT_FALSE(music.load(loose));
+  fifo.done();
+  EXPECT_FALSE(fifo.blocked_open()) << "the load waited for a writer";
+  EXPECT_FALSE(music.loaded);
+}
+
+// Near 712 kHz SDL's own buffer length wraps to zero in its 16 bits: the
+// device would call back for nothing and play silence. Such rates play;
+// rates past what any device takes are refused like unplayable music.
+TEST_F(audio_asset_test, plays_rates_near_the_16_bit_buffer_wrap_and_refuses_higher_ones) {
+  ASSERT_TRUE(run("sox -n -r 720000 -c 1 fast.wav synth 0.1 sine 440 vol 0.5"));
+  ASSERT_TRUE(run("sox -n -r 1000000 -c 1 faster.wav synth 0.1 sine 440 vol 0.5"));
+  demo_filesystem loose;
+  {
+    const auto expected = decode_file("fast.wav");
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->rate, 720000);
+    audio_asset music;
+    music.path = "fast.wav";
+    ASSERT_TRUE(music.load(loose));
+    expect_plays(music, *expected);
+  }
+  audio_asset music;
+  music.path = "faster.wav";
+  EXPECT_FALSE(music.load(loose));
+  EXPECT_FALSE(music.start());
+}
+
 // Whether this process holds `file` open, where the system shows that
 // (/proc/self/fd); false elsewhere.
 bool file_is_open(const fs::path& file) {
@@ -252,7 +307,10 @@ TEST_F(audio_asset_test, load_fails_when_no_device_can_be_opened) {
       EXPECT_FALSE(music.load(*fs));
       EXPECT_FALSE(music.loaded);
       EXPECT_FALSE(music.start());
-      EXPECT_FALSE(file_is_open("tone.mp3"));
+      // From the archive the music is read from memory: no file to close.
+      if (fs == &loose) {
+        EXPECT_FALSE(file_is_open("tone.mp3"));
+      }
     }
   }
   archive.close();

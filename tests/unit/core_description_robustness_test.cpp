@@ -88,11 +88,16 @@ TEST_F(description_robustness, mutated_value_types_are_accepted_or_rejected_clea
 TEST_F(description_robustness, mutated_bytes_are_accepted_or_rejected_cleanly) {
   const std::string original = description_mutations::seed;
   std::mt19937 random(1215);
+  int accepted = 0;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   for (int round = 0; round < 10000; ++round) {
-    read(description_mutations::mutate_bytes(original, random));
+    if (read(description_mutations::mutate_bytes(original, random))) ++accepted;
   }
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
+  // Both outcomes occur: some changes fall where they do no harm (blanks,
+  // inside strings), the others break the text or its values.
+  EXPECT_GT(accepted, 0);
+  EXPECT_LT(accepted, 10000);
 }

@@ -214,6 +214,58 @@ TEST_F(archive_test, every_kind_of_damage_is_reported_in_one_line_and_loose_file
   }
 }
 
+// Deflate's own limit is 1032 bytes out per byte in: a stored size at that
+// ratio is possible and goes to the stream to decide, one byte more is not.
+// A stream of zeros comes close to the ratio and reads back whole.
+TEST_F(archive_test, the_inflation_bound_holds_at_its_edge) {
+  const std::string zeros(16u << 20, '\0');
+  const raw_entry packed = sound_entry("zeros", zeros);
+  const std::uint32_t csize = packed.compressed_size;
+  write_file("demo.dat", raw_archive({packed}));
+  EXPECT_EQ(open_fs(), open_banner_line);
+  ASSERT_EQ(fs.state(), state_archive);
+  EXPECT_EQ(read("zeros"), zeros);
+  fs.close();
+
+  const struct {
+    std::uint32_t usize;
+    std::string problem;
+  } edges[] = {
+      {csize * 1032, "inflates to 16777216 bytes, not its stored " + std::to_string(csize * 1032)},
+      {csize * 1032 + 1, "claims " + std::to_string(csize * 1032 + 1) + " bytes from " +
+                             std::to_string(csize) + " compressed bytes"},
+  };
+  for (const auto& edge : edges) {
+    SCOPED_TRACE(edge.usize);
+    write_file("demo.dat", raw_archive({with_sizes(packed, edge.usize, csize)}));
+    demo_filesystem other;
+    CaptureStdout();
+    other.open();
+    const std::string out = GetCapturedStdout();
+    EXPECT_NE(out.find(edge.problem), std::string::npos) << out;
+    EXPECT_EQ(other.state(), state_loose_files);
+  }
+}
+
+// Every entry within deflate's ratio, yet all together more than an archive
+// may hold: refused from the table, before anything is inflated.
+TEST_F(archive_test, entries_that_inflate_past_the_archive_bound_in_all_are_damage) {
+  const raw_entry zeros = sound_entry("z", std::string(16u << 20, '\0'));
+  std::vector<raw_entry> entries;
+  for (int i = 0; i < 65; ++i) {
+    raw_entry e = zeros;
+    e.name_field = "z" + std::to_string(i);
+    entries.push_back(e);
+  }
+  write_file("demo.dat", raw_archive(entries));
+  const std::string out = open_fs();
+  EXPECT_NE(out.find("ERROR: demo.dat is damaged: its entries inflate to 1090519040 bytes in all, "
+                     "more than the 1073741824 an archive may hold"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(fs.state(), state_loose_files);
+}
+
 TEST_F(archive_test, an_entry_that_stores_nothing_needs_no_stream) {
   raw_entry empty;
   empty.name_field = "empty";

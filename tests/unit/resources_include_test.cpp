@@ -137,6 +137,65 @@ TEST_F(read_with_includes_test, reports_each_missing_loose_file_and_goes_on) {
             "ERROR(FILE_NOT_FOUND):data/gone.glsl\nERROR(FILE_NOT_FOUND):data/none.glsl\n");
 }
 
+// An include repeated many times (or an entry that inflates a thousandfold)
+// must not grow a text until memory runs out: at the bound the text is
+// given up like a missing resource, with a line naming it.
+TEST(expand_includes, refuses_a_text_that_reaches_the_size_bound) {
+  const std::size_t bound = max_expanded_text_size;
+  struct size_case {
+    const char* what;
+    std::string source;
+    std::size_t included;  // size of every included text
+    bool kept;
+  } cases[] = {
+      {"one byte under the bound", "#include a\n", bound - 2, true},
+      {"exactly at the bound", "#include a\n", bound - 1, false},
+      {"a small include repeated past it",
+       [] {
+         std::string lines;
+         for (int i = 0; i < 65; ++i) lines += "#include a\n";
+         return lines;
+       }(),
+       std::size_t(1) << 20, false},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string piece(c.included, 'x');
+    source_map origins;
+    CaptureStdout();
+    const std::string text = expand_includes(
+        "data/top.glsl", c.source, [&](const std::string&) { return piece; }, origins);
+    const std::string out = GetCapturedStdout();
+    if (c.kept) {
+      EXPECT_EQ(text.size(), c.included + 1);
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_EQ(text, "");
+      EXPECT_EQ(origins.line_count(), 0u);
+      EXPECT_EQ(out, "ERROR: data/top.glsl with its includes reaches 67108864 bytes; a text must "
+                     "stay smaller than 64 MiB\n");
+    }
+  }
+}
+
+TEST_F(read_with_includes_test, an_archive_entry_included_past_the_bound_gives_an_empty_text) {
+  auto src = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+  std::string main_text;
+  for (int i = 0; i < 80; ++i) main_text += "#include zeros.glsl\n";
+  std::string error;
+  ASSERT_TRUE(write_archive("demo.dat",
+                            {{"data/main.glsl", src(main_text)},
+                             {"data/zeros.glsl", std::vector<std::uint8_t>(1 << 20, ' ')}},
+                            error))
+      << error;
+  CaptureStdout();
+  fs.open();
+  EXPECT_EQ(read_with_includes("data/main.glsl", fs), "");
+  fs.close();
+  const std::string out = GetCapturedStdout();
+  EXPECT_NE(out.find("ERROR: data/main.glsl with its includes reaches"), std::string::npos) << out;
+}
+
 }  // namespace
 
 // Each line of the expanded text leads back to the file and line it came

@@ -105,8 +105,9 @@ TEST_F(pack_test, reads_and_extracts_an_archive_from_another_writer) {
                                       -1, "trailing"));
   run_result r = pack({"list", "other.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "a/b/c.txt\t3\t" +
-                                                   std::to_string(zlib_stream("abc").size()));
+  // The listed size is the record's, as that writer stored it.
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "a/b/c.txt\t3\t" + std::to_string(sound_entry("a/b/c.txt", "abc").compressed_size));
   EXPECT_EQ(pack({"verify", "other.dat"}).status, 0);
   r = pack({"extract", "other.dat", "x"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -131,7 +132,9 @@ TEST_F(pack_test, create_leaves_out_the_archive_it_writes) {
   write_file("src/a.txt", "a");
   ASSERT_EQ(pack({"create", "src/demo.dat", "src"}).status, 0);
   ASSERT_EQ(pack({"create", "src/demo.dat", "src"}).status, 0);
-  EXPECT_EQ(pack({"list", "src/demo.dat"}).out, "a.txt\t1\t" + std::to_string(zlib_stream("a").size()) + "\n");
+  // One entry: its record's compressed size is the data after the table.
+  const std::uint64_t stored = read_file("src/demo.dat").size() - 8 - 212;
+  EXPECT_EQ(pack({"list", "src/demo.dat"}).out, "a.txt\t1\t" + std::to_string(stored) + "\n");
 }
 
 TEST_F(pack_test, extract_refuses_names_that_leave_the_folder) {

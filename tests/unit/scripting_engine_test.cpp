@@ -194,8 +194,11 @@ TEST_P(script_engine_cache, stays_bounded_when_sources_keep_changing) {
   EXPECT_EQ(eval("generated"), "999");
   // A source larger than the byte bound is compiled every time, never kept.
   const std::string large = "var big = '" + std::string(9 * 1024 * 1024, 'x') + "'; print(String(big.length));";
-  EXPECT_EQ(run(large).output, "Scripting Engine: 9437184\n");
-  EXPECT_LE(script_engine_cached_sources(), 256u);
+  const std::size_t before_large = script_engine_cached_sources();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(run(large).output, "Scripting Engine: 9437184\n");
+    EXPECT_EQ(script_engine_cached_sources(), before_large);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(cache, script_engine_cache, ::testing::Values(true, false),

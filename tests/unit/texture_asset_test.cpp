@@ -307,6 +307,22 @@ TEST(texture_asset, prints_the_progress_line_even_when_the_load_fails) {
   }
 }
 
+// A FIFO named as the image would block the open until some writer came.
+TEST(texture_asset, refuses_a_fifo_named_as_a_loose_image) {
+  scratch_dir dir;
+  fifo_trap fifo("pipe.png");
+  ASSERT_TRUE(fifo.ok());
+  demo_filesystem loose;
+  texture_asset t;
+  t.path = "pipe.png";
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(t.load(loose));
+  fifo.done();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "- loading texture: pipe.png\n");
+  EXPECT_FALSE(fifo.blocked_open()) << "the load waited for a writer";
+  expect_clean_failure(t);
+}
+
 TEST(texture_asset, archive_mode_reads_only_from_the_archive) {
   scratch_dir dir;
   // Disk and archive disagree about "both.png"; "disk_only.png" and
