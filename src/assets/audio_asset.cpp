@@ -6,9 +6,9 @@
 #include <SDL.h>
 #include <sndfile.h>
 
+#include "assets/music_decoder.h"
 #include "assets/sndfile_memory_io.h"
 #include "resources/demo_filesystem.h"
-#include "resources/resource_reader.h"
 
 struct audio_state {
   SNDFILE* decoder = nullptr;  // owned; closed after the device
@@ -77,28 +77,9 @@ bool audio_asset::stop() {
   return SDL_GetAudioDeviceStatus(st->device) == SDL_AUDIO_PAUSED;
 }
 
-// Music from the archive is always MP3; loose files may be anything the
-// decoder reads.
 bool audio_asset::open_decoder(demo_filesystem& fs) {
-  st->info = SF_INFO{};
-  if (fs.state() == state_archive) {
-    st->encoded_bytes = read_resource(fs, path);
-    st->io.bytes = &st->encoded_bytes;
-    st->io.position = 0;
-    st->decoder = sf_open_virtual(memory_io_callbacks(), SFM_READ, &st->info, &st->io);
-    if (st->decoder != nullptr && (st->info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) {
-      close_decoder();
-    }
-  } else {
-    st->decoder = sf_open(path.c_str(), SFM_READ, &st->info);
-  }
-  if (st->decoder == nullptr) return false;
-  // The device takes the channel count as one byte.
-  if (st->info.channels < 1 || st->info.channels > 255 || st->info.samplerate < 1) {
-    close_decoder();
-    return false;
-  }
-  return true;
+  st->decoder = open_music_decoder(fs, path, st->encoded_bytes, st->io, st->info);
+  return st->decoder != nullptr;
 }
 
 // Opens the default output paused, asking for the decoder's own channels and

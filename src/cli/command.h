@@ -17,3 +17,4 @@ using command_action = std::function<int()>;
 std::string check_folder_argument(const std::string& value);
 
 void register_play_command(CLI::App& app, command_action& chosen);
+void register_capture_command(CLI::App& app, command_action& chosen);

@@ -46,6 +46,7 @@ int run_command_line(int argc, char** argv) {
   // One line per command; each command file registers its own options.
   command_action chosen;
   register_play_command(app, chosen);
+  register_capture_command(app, chosen);
 
   try {
     app.parse(argc, argv);
