@@ -4,6 +4,7 @@ pkg_check_modules(TEST_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec lib
 kestrune_add_test(capture_tests
   SOURCES
     e2e/e2e_support.cpp
+    gl/dialog_button.cpp
     e2e/e2e_demo.cpp
     capture/media_probe.cpp
     capture/capture_run_test.cpp

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -114,12 +115,15 @@ media_writer::~media_writer() = default;
 const std::string& media_writer::error() const { return st->error; }
 
 std::string media_writer::codecs() const {
-  std::string names = st->video ? st->video->codec->name : "";
-  if (st->audio) names += std::string("/") + st->audio->codec->name;
+  std::string names = st->video ? avcodec_get_name(st->video->codec_id) : "";
+  if (st->audio) names += std::string("/") + avcodec_get_name(st->audio->codec_id);
   return names;
 }
 
 bool media_writer::open(const media_settings& settings, const soundtrack* music) {
+  // The encoders' statistics would bury the capture's own lines; their
+  // errors still reach standard error.
+  av_log_set_level(AV_LOG_ERROR);
   st->settings = settings;
   const char* format_name = settings.kind == output_kind::png_sequence ? "image2" : nullptr;
   int result = avformat_alloc_output_context2(&st->format, nullptr, format_name,

@@ -144,8 +144,8 @@ protected:
     static int counter = 0;
     const fs::path log = out_->path() / ("log-" + std::to_string(counter++));
     const std::string command = "DISPLAY=" + display_->name() + " " + quoted(e2e::player_binary().string()) +
-                                " capture " + quoted(demo.string()) + " -o " + quoted(output.string()) + " " +
-                                options + " >" + quoted(log.string() + ".out") + " 2>" +
+                                " capture " + quoted(demo.string()) + " -o " + quoted(output.string()) + " --fps " +
+                                std::to_string(fps) + " " + options + " >" + quoted(log.string() + ".out") + " 2>" +
                                 quoted(log.string() + ".err");
     run_result result;
     const int raw = std::system(command.c_str());
@@ -227,13 +227,12 @@ TEST_F(capture_test_suite, the_streams_have_the_promised_parameters) {
 
 TEST_F(capture_test_suite, each_click_sounds_within_a_frame_of_its_flash) {
   const decoded_media& media = *main_;
-  EXPECT_NEAR(media.audio_seconds(), media.video_seconds(), 1.0 / fps);
-  EXPECT_NEAR(media.audio_start, 0.0, 1.0 / fps);
+  EXPECT_NEAR(media.audio_end(), media.video_seconds(), 1.0 / fps);
   const std::vector<double> clicks = onsets(media.audio, media.sample_rate, 0.5f, 0.2);
   ASSERT_EQ(clicks.size(), 2u);
   for (std::size_t i = 0; i < clicks.size(); ++i) {
     const double flash = flash_times[i];
-    EXPECT_NEAR(media.audio_start + clicks[i], flash, 1.0 / fps) << "click " << i;
+    EXPECT_NEAR(media.on_video_clock(clicks[i]), flash, 1.0 / fps) << "click " << i;
     const auto frame = static_cast<std::size_t>(std::lround(flash * fps));
     EXPECT_TRUE(near(media.pixel(frame, 1, 1), 255, 255, 255)) << "flash " << i;
   }
@@ -258,10 +257,10 @@ TEST_F(capture_test_suite, from_and_to_trim_both_streams) {
   EXPECT_TRUE(near(media.pixel(0, 4, 4), 255, 0, 0)) << describe(media.pixel(0, 4, 4));
   EXPECT_TRUE(near(media.pixel(1, 4, 4), 0, 255, 0)) << describe(media.pixel(1, 4, 4));
   EXPECT_TRUE(near(media.pixel(15, 4, 4), 255, 255, 255)) << describe(media.pixel(15, 4, 4));
-  EXPECT_NEAR(media.audio_seconds(), 1.0, 1.0 / fps);
+  EXPECT_NEAR(media.audio_end(), 1.0, 1.0 / fps);
   const std::vector<double> clicks = onsets(media.audio, media.sample_rate, 0.5f, 0.2);
   ASSERT_EQ(clicks.size(), 1u);
-  EXPECT_NEAR(media.audio_start + clicks[0], 0.5, 1.0 / fps);
+  EXPECT_NEAR(media.on_video_clock(clicks[0]), 0.5, 1.0 / fps);
   EXPECT_NE(result.out.find("- adding effect: green"), std::string::npos) << result.out;
 }
 
@@ -301,7 +300,7 @@ TEST_F(capture_test_suite, every_container_gets_its_codecs) {
     EXPECT_EQ(media.video_codec, c.video) << c.name;
     EXPECT_EQ(media.audio_codec, c.audio) << c.name;
     EXPECT_EQ(media.frames.size(), static_cast<std::size_t>(0.5 * fps)) << c.name;
-    EXPECT_NEAR(media.audio_seconds(), 0.5, 1.0 / fps) << c.name;
+    EXPECT_NEAR(media.audio_end(), 0.5, 1.0 / fps) << c.name;
     EXPECT_TRUE(near(media.pixel(2, 4, 4), 255, 0, 0)) << c.name << ": " << describe(media.pixel(2, 4, 4));
   }
 }
@@ -326,7 +325,7 @@ TEST_F(capture_test_suite, an_interrupted_capture_leaves_no_file) {
   // A large frame keeps the capture busy long enough to be interrupted.
   const std::string command = "DISPLAY=" + display_->name() + " exec " +
                               quoted(e2e::player_binary().string()) + " capture " + quoted(demo_->path().string()) +
-                              " -o " + quoted(target.string()) + " --size 1280x720 >/dev/null 2>" +
+                              " -o " + quoted(target.string()) + " --fps 30 --size 1280x720 >/dev/null 2>" +
                               quoted((out.path() / "log-err").string());
   const pid_t pid = fork();
   if (pid == 0) {
@@ -377,6 +376,7 @@ TEST_F(capture_test_suite, a_frame_larger_than_the_screen_is_captured_whole) {
 TEST_F(capture_test_suite, an_archive_demo_captures_like_its_loose_files) {
   e2e::temp_folder loose("capture-loose");
   ASSERT_TRUE(write_clicks(loose.path() / "clicks.wav", flow_seconds));
+  fs::create_directories(loose.path() / "data");
   // Music in an archive is MP3.
   e2e::run("lame --quiet " + quoted((loose.path() / "clicks.wav").string()) + " " +
            quoted((loose.path() / "data/clicks.mp3").string()));

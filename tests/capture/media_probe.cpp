@@ -165,6 +165,12 @@ double decoded_media::audio_seconds() const {
   return sample_rate > 0 ? static_cast<double>(audio.size()) / sample_rate : 0.0;
 }
 
+double decoded_media::on_video_clock(double seconds) const {
+  return audio_start + seconds - (frame_times.empty() ? 0.0 : frame_times.front());
+}
+
+double decoded_media::audio_end() const { return on_video_clock(audio_seconds()); }
+
 std::vector<std::uint64_t> decoded_media::frame_hashes() const {
   std::vector<std::uint64_t> hashes;
   for (const std::vector<std::uint8_t>& frame : frames) {

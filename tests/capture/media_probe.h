@@ -33,6 +33,11 @@ struct decoded_media {
   rgb_pixel pixel(std::size_t frame, int x, int y) const;
   double video_seconds() const;
   double audio_seconds() const;
+  // Where the audio ends, in seconds after the first frame. A container
+  // that keeps the encoder's priming samples starts the audio early.
+  double audio_end() const;
+  // Seconds after the first frame of a moment `seconds` into the audio.
+  double on_video_clock(double seconds) const;
   // A hash of each frame's pixels.
   std::vector<std::uint64_t> frame_hashes() const;
 };
