@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <iomanip>
@@ -128,6 +130,7 @@ double flow_end(const demo_engine& engine) {
 capture_driver::capture_driver(capture_options options) : options_(std::move(options)) {}
 
 capture_status capture_driver::run() {
+  const auto started = std::chrono::steady_clock::now();
   capture_output output;
   if (!output.choose(options_.output)) {
     fail_line(capture_texts::unsupported_output + options_.output);
@@ -245,38 +248,7 @@ capture_status capture_driver::run() {
   }
   encoder_thread encoder(writer);
   if (!sink_) encoder.start();
-  progress_report progress(std::cerr, ::isatty(STDERR_FILENO) != 0, total);
-  std::vector<std::uint8_t> pixels;
-  bool ok = true;
-  const auto hand_over_oldest = [&] {
-    if (!reader.take(pixels)) return false;
-    if (sink_ ? !sink_(pixels) : !encoder.push(pixels)) return false;
-    progress.frame_done();
-    return true;
-  };
-  for (std::int64_t k = 0; k < total && ok; ++k) {
-    if (interrupted != 0) break;
-    const float demo_time = frame_time(from, k, options_.fps);
-    // An item is loaded before the frame that first draws it: the capture
-    // shows what a run on an infinitely fast machine would show.
-    if (!engine.load_item_drawn_at(demo_time)) {
-      fail_line(capture_texts::item_failed + seconds_text(demo_time));
-      ok = false;
-      break;
-    }
-    // After a real run's buffer swap the back buffer is undefined; each
-    // captured frame starts from black instead, so what an effect leaves
-    // undrawn is the same in every capture.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    engine.begin_frame(demo_time);
-    if (reader.full()) ok = hand_over_oldest();
-    reader.queue_read();
-    engine.end_frame(demo_time);
-  }
-  while (ok && interrupted == 0 && reader.pending()) ok = hand_over_oldest();
-  progress.finish();
+  bool ok = draw_frames(engine, reader, encoder, total);
   ok = encoder.finish() && ok;
   if (interrupted != 0) {
     fail_line(capture_texts::interrupted);
@@ -297,13 +269,58 @@ capture_status capture_driver::run() {
   }
   engine.shutdown();
 
-  const double wall = progress.elapsed_seconds();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // Formatted apart: the engine's time line lines keep the stream's default
+  // format.
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.1f", wall > 0.0 ? static_cast<double>(total) / wall : 0.0);
   std::cout << capture_texts::prefix << capture_texts::written << output.final_path() << ": " << total
             << capture_texts::frames_word << ", " << seconds_text(seconds) << " s, "
             << size_text(width, height) << " at " << options_.fps << capture_texts::fps_word << ", "
-            << writer.codecs() << ", " << output.bytes() << " bytes, "
-            << seconds_text(wall) << " s (" << std::fixed << std::setprecision(1)
-            << (wall > 0.0 ? static_cast<double>(total) / wall : 0.0) << capture_texts::fps_word << ")"
-            << std::endl;
+            << writer.codecs() << ", " << output.bytes() << " bytes, " << seconds_text(wall) << " s ("
+            << rate << capture_texts::fps_word << ")" << std::endl;
   return capture_status::done;
+}
+
+// Frame k at its exact time, through the engine's own frame steps. The
+// read of frame k is queued before frame k - 1 is taken, so the transfer
+// overlaps the drawing.
+bool capture_driver::draw_frames(demo_engine& engine, frame_reader& reader, encoder_thread& encoder,
+                                 std::int64_t total) {
+  progress_report progress(std::cerr, ::isatty(STDERR_FILENO) != 0, total);
+  std::vector<std::uint8_t> pixels;
+  const auto hand_over_oldest = [&] {
+    if (!reader.take(pixels)) {
+      fail_line(capture_texts::read_back_failed);
+      return false;
+    }
+    // A failing encoder says why when the writer is finished.
+    if (sink_ ? !sink_(pixels) : !encoder.push(pixels)) return false;
+    progress.frame_done();
+    return true;
+  };
+  bool ok = true;
+  for (std::int64_t k = 0; k < total && ok && interrupted == 0; ++k) {
+    const float demo_time = frame_time(options_.from, k, options_.fps);
+    // An item is loaded before the frame that first draws it: the capture
+    // shows what a run on an infinitely fast machine would show.
+    if (!engine.load_item_drawn_at(demo_time)) {
+      fail_line(capture_texts::item_failed + seconds_text(demo_time));
+      return false;
+    }
+    // After a real run's buffer swap the back buffer is undefined; each
+    // captured frame starts from black instead, so what an effect leaves
+    // undrawn is the same in every capture.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    engine.begin_frame(demo_time);
+    if (reader.full()) ok = hand_over_oldest();
+    reader.queue_read();
+    engine.end_frame(demo_time);
+  }
+  while (ok && interrupted == 0 && reader.pending()) ok = hand_over_oldest();
+  progress.finish();
+  return ok;
 }

@@ -11,6 +11,10 @@
 
 #include "capture/capture_options.h"
 
+class demo_engine;
+class encoder_thread;
+class frame_reader;
+
 enum class capture_status { done = 0, failed = 1, usage = 2 };
 
 class capture_driver {
@@ -27,6 +31,9 @@ public:
   void set_frame_sink(frame_sink sink) { sink_ = std::move(sink); }
 
 private:
+  bool draw_frames(demo_engine& engine, frame_reader& reader, encoder_thread& encoder,
+                   std::int64_t total);
+
   capture_options options_;
   frame_sink sink_;
 };

@@ -11,6 +11,7 @@ inline constexpr const char* small_framebuffer = "the display gave a framebuffer
 inline constexpr const char* demo_failed = "the demo could not be loaded";
 inline constexpr const char* start_failed = "the demo could not start";
 inline constexpr const char* item_failed = "a flow item could not be loaded at time ";
+inline constexpr const char* read_back_failed = "a frame could not be read back from the GPU";
 inline constexpr const char* interrupted = "interrupted; no file written";
 inline constexpr const char* empty_range = "--from must be less than --to (the flow ends at ";
 inline constexpr const char* unsupported_output =

@@ -362,6 +362,16 @@ TEST_F(capture_test_suite, usage_errors_exit_with_status_2) {
   }
 }
 
+TEST_F(capture_test_suite, without_a_display_it_says_how_to_run_it) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(e2e::player_binary().string()) +
+                              " capture " + quoted(demo_->path().string()) + " -o " +
+                              quoted((out_->path() / "headless.mp4").string()) + " 2>&1";
+  const std::string output = e2e::run(command + "; echo status=$?");
+  EXPECT_NE(output.find("scripts/with-display"), std::string::npos) << output;
+  EXPECT_NE(output.find("status=1"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(out_->path() / "headless.mp4"));
+}
+
 TEST_F(capture_test_suite, a_frame_larger_than_the_screen_is_captured_whole) {
   const fs::path path = out_->path() / "large.mp4";
   const run_result result = capture(demo_->path(), path, "--size 1280x720 --to 0.1");
