@@ -258,6 +258,10 @@ capture_status capture_driver::run() {
     engine.shutdown();
     return ok ? capture_status::done : capture_status::failed;
   }
+  // A display that went away mid-capture is noticed here, before anything
+  // is kept: Xlib ends the process on the broken connection, and the exit
+  // hook of the output removes the partial file.
+  glfwPollEvents();
   if (!ok || !writer.finish()) {
     const std::string& reason = writer.error();
     if (!reason.empty()) fail_line(reason);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +25,16 @@ std::string lower_extension(const fs::path& path) {
 // folder never share a temporary name.
 std::string temporary_name(const std::string& name) {
   return "." + name + ".kestrune-partial-" + std::to_string(::getpid());
+}
+
+// The output being written, if any. A process that ends without returning
+// through the capture (Xlib exits when the display goes away, as it does
+// when Ctrl-C reaches the Xvfb beside us) still removes it on its way out.
+// The one mutable global of this module.
+capture_output* pending_output = nullptr;
+
+void discard_pending_output() {
+  if (pending_output != nullptr) pending_output->discard();
 }
 
 }  // namespace
@@ -76,6 +87,9 @@ bool capture_output::prepare(std::string& error) {
     temporary_path_ = (folder / temporary_name(final_path.filename().string())).string();
   }
   prepared_ = true;
+  static const bool exit_hook = std::atexit(discard_pending_output) == 0;
+  (void)exit_hook;
+  pending_output = this;
   return true;
 }
 
@@ -103,10 +117,12 @@ bool capture_output::commit(std::string& error) {
   if (!temporary_folder_.empty()) fs::remove_all(temporary_folder_, code);
   prepared_ = false;
   created_folder_ = false;
+  if (pending_output == this) pending_output = nullptr;
   return true;
 }
 
 void capture_output::discard() {
+  if (pending_output == this) pending_output = nullptr;
   if (!prepared_ && !created_folder_) return;
   std::error_code code;
   if (kind_ == output_kind::png_sequence) {

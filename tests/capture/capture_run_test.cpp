@@ -5,6 +5,7 @@
 // and libavcodec and checked as a viewer would see and hear it.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cmath>
@@ -52,6 +53,30 @@ std::string read_file(const fs::path& path) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CAPTURE_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CAPTURE_SANITIZED 1
+#endif
+
+// The environment of a capture process: its display and, in a sanitized
+// build, the project's suppressions of leaks in system libraries, with
+// Mesa's software driver loaded up front so that it is still there to be
+// named when LeakSanitizer reports (glfwTerminate unloads it).
+std::string capture_env(const std::string& display) {
+  std::string env = display.empty() ? "env -u DISPLAY -u WAYLAND_DISPLAY" : "env DISPLAY=" + display;
+#ifdef CAPTURE_SANITIZED
+  const char* const software_driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+  if (access(software_driver, R_OK) == 0) env += std::string(" LD_PRELOAD=") + software_driver;
+  env += " LSAN_OPTIONS=suppressions=" + quoted(std::string(KESTRUNE_SOURCE_DIR) + "/tests/lsan.supp") +
+         ":print_suppressions=0";
+#endif
+  return env + " ";
+}
 
 // A quiet 220 Hz tone with a loud 2 ms click at each flash time.
 bool write_clicks(const fs::path& path, double seconds) {
@@ -126,12 +151,18 @@ protected:
   static void SetUpTestSuite() {
     display_ = std::make_unique<e2e::private_display>(640, 480);
     demo_ = std::make_unique<e2e::temp_folder>("capture-demo");
-    ASSERT_TRUE(write_clicks(demo_->path() / "data/clicks.wav", flow_seconds + 0.5));
-    write_demo(*demo_, "data/clicks.wav");
     out_ = std::make_unique<e2e::temp_folder>("capture-out");
-    const run_result first = capture(demo_->path(), out_->path() / "demo.mp4");
-    ASSERT_EQ(first.status, 0) << first.err;
+    if (write_clicks(demo_->path() / "data/clicks.wav", flow_seconds + 0.5)) {
+      write_demo(*demo_, "data/clicks.wav");
+      first_ = capture(demo_->path(), out_->path() / "demo.mp4");
+    }
     main_ = std::make_unique<decoded_media>(decode_media((out_->path() / "demo.mp4").string()));
+  }
+  // Checked in every test, so that a capture that fails fails them all
+  // (a failure in the suite's set-up would only skip them).
+  void SetUp() override {
+    ASSERT_EQ(first_.status, 0) << first_.err;
+    ASSERT_TRUE(main_->ok);
   }
   static void TearDownTestSuite() {
     main_.reset();
@@ -143,7 +174,7 @@ protected:
   static run_result capture(const fs::path& demo, const fs::path& output, const std::string& options = "") {
     static int counter = 0;
     const fs::path log = out_->path() / ("log-" + std::to_string(counter++));
-    const std::string command = "DISPLAY=" + display_->name() + " " + quoted(e2e::player_binary().string()) +
+    const std::string command = capture_env(display_->name()) + quoted(e2e::player_binary().string()) +
                                 " capture " + quoted(demo.string()) + " -o " + quoted(output.string()) + " --fps " +
                                 std::to_string(fps) + " " + options + " >" + quoted(log.string() + ".out") + " 2>" +
                                 quoted(log.string() + ".err");
@@ -170,12 +201,14 @@ protected:
   static std::unique_ptr<e2e::temp_folder> demo_;
   static std::unique_ptr<e2e::temp_folder> out_;
   static std::unique_ptr<decoded_media> main_;
+  static run_result first_;
 };
 
 std::unique_ptr<e2e::private_display> capture_test_suite::display_;
 std::unique_ptr<e2e::temp_folder> capture_test_suite::demo_;
 std::unique_ptr<e2e::temp_folder> capture_test_suite::out_;
 std::unique_ptr<decoded_media> capture_test_suite::main_;
+run_result capture_test_suite::first_;
 
 TEST_F(capture_test_suite, every_frame_shows_the_item_of_its_exact_time) {
   const decoded_media& media = *main_;
@@ -319,32 +352,46 @@ TEST_F(capture_test_suite, a_failing_demo_leaves_no_file_and_keeps_the_old_one) 
   EXPECT_EQ(files_in(out.path()), std::vector<std::string>{"old.mp4"});
 }
 
+// Ctrl-C reaches the capture, or the display goes away under it (as when
+// Ctrl-C also reaches the Xvfb of scripts/with-display): either way no file
+// is left.
 TEST_F(capture_test_suite, an_interrupted_capture_leaves_no_file) {
-  e2e::temp_folder out("capture-interrupted");
-  const fs::path target = out.path() / "long.mp4";
-  // A large frame keeps the capture busy long enough to be interrupted.
-  const std::string command = "DISPLAY=" + display_->name() + " exec " +
-                              quoted(e2e::player_binary().string()) + " capture " + quoted(demo_->path().string()) +
-                              " -o " + quoted(target.string()) + " --fps 30 --size 1280x720 >/dev/null 2>" +
-                              quoted((out.path() / "log-err").string());
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  for (const bool lose_display : {false, true}) {
+    e2e::temp_folder out("capture-interrupted");
+    auto own_display = std::make_unique<e2e::private_display>(640, 480);
+    const fs::path target = out.path() / "long.mp4";
+    // A large frame keeps the capture busy long enough to be interrupted.
+    const std::string command = "exec " + capture_env(own_display->name()) +
+                                quoted(e2e::player_binary().string()) + " capture " +
+                                quoted(demo_->path().string()) + " -o " + quoted(target.string()) +
+                                " --fps 30 --size 1280x720 >/dev/null 2>" +
+                                quoted((out.path() / "log-err").string());
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait until the partial file exists, then interrupt.
+    bool started = false;
+    for (int i = 0; i < 1200 && !started; ++i) {
+      for (const std::string& name : files_in(out.path())) started = started || name.find("partial") != std::string::npos;
+      if (!started) usleep(50000);
+    }
+    if (lose_display) {
+      own_display.reset();
+    } else {
+      kill(pid, SIGINT);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    ASSERT_TRUE(started) << lose_display;
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << lose_display;
+    if (!lose_display) {
+      EXPECT_NE(read_file(out.path() / "log-err").find("interrupted"), std::string::npos);
+    }
+    const std::vector<std::string> left = files_in(out.path());
+    EXPECT_TRUE(left.empty()) << lose_display << ": " << (left.empty() ? "" : left.front());
   }
-  // Wait until the partial file exists, then press Ctrl-C.
-  bool started = false;
-  for (int i = 0; i < 600 && !started; ++i) {
-    for (const std::string& name : files_in(out.path())) started = started || name.find("partial") != std::string::npos;
-    if (!started) usleep(50000);
-  }
-  kill(pid, SIGINT);
-  int raw = 0;
-  waitpid(pid, &raw, 0);
-  ASSERT_TRUE(started);
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_NE(read_file(out.path() / "log-err").find("interrupted"), std::string::npos);
-  EXPECT_TRUE(files_in(out.path()).empty());
 }
 
 TEST_F(capture_test_suite, usage_errors_exit_with_status_2) {
@@ -363,7 +410,7 @@ TEST_F(capture_test_suite, usage_errors_exit_with_status_2) {
 }
 
 TEST_F(capture_test_suite, without_a_display_it_says_how_to_run_it) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(e2e::player_binary().string()) +
+  const std::string command = capture_env("") + quoted(e2e::player_binary().string()) +
                               " capture " + quoted(demo_->path().string()) + " -o " +
                               quoted((out_->path() / "headless.mp4").string()) + " 2>&1";
   const std::string output = e2e::run(command + "; echo status=$?");
