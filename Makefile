@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build build-player build-asan test test-release test-asan play bench clean
+.PHONY: deps configure build build-player build-asan test test-release test-asan play capture bench clean
 
 deps:
 	scripts/install-deps
@@ -35,6 +35,10 @@ test: test-release test-asan
 
 play: build-player
 	scripts/play-showcase $(BUILD)
+
+# The showcase rendered offline into build/showcase.mp4.
+capture: build-player
+	scripts/capture-showcase $(BUILD)
 
 bench: build
 	scripts/with-display scripts/run-benchmarks $(BUILD)

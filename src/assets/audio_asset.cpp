@@ -8,17 +8,11 @@
 #include <SDL.h>
 #include <sndfile.h>
 
+#include "assets/music_decoder.h"
 #include "assets/sndfile_memory_io.h"
 #include "resources/demo_filesystem.h"
-#include "resources/loose_file.h"
-#include "resources/resource_reader.h"
 
 namespace {
-
-// Rates the device is asked for: up to what the fastest audio hardware
-// takes. Far above it SDL's own buffer sizing runs out of its 16 bits.
-constexpr int lowest_rate = 1;
-constexpr int highest_rate = 768000;
 
 // About 46 ms of frames, a power of two, within what SDL's 16-bit frame
 // count can hold.
@@ -171,29 +165,9 @@ double audio_asset::buffer_seconds() const {
   return static_cast<double>(st->device_spec.samples) / st->device_spec.freq;
 }
 
-// Music from the archive is always MP3; loose files may be anything the
-// decoder reads.
 bool audio_asset::open_decoder(demo_filesystem& fs) {
-  st->info = SF_INFO{};
-  if (fs.state() == state_archive) {
-    st->encoded_bytes = read_resource(fs, path);
-    st->io.bytes = &st->encoded_bytes;
-    st->io.position = 0;
-    st->decoder = sf_open_virtual(memory_io_callbacks(), SFM_READ, &st->info, &st->io);
-    if (st->decoder != nullptr && (st->info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) {
-      close_decoder();
-    }
-  } else if (is_regular_loose_file(path)) {
-    st->decoder = sf_open(path.c_str(), SFM_READ, &st->info);
-  }
-  if (st->decoder == nullptr) return false;
-  // The device takes the channel count as one byte.
-  if (st->info.channels < 1 || st->info.channels > 255 || st->info.samplerate < lowest_rate ||
-      st->info.samplerate > highest_rate) {
-    close_decoder();
-    return false;
-  }
-  return true;
+  st->decoder = open_music_decoder(fs, path, st->encoded_bytes, st->io, st->info);
+  return st->decoder != nullptr;
 }
 
 // Opens the default output paused, asking for the decoder's own channels and

@@ -32,5 +32,22 @@ inline constexpr const char* watch_help =
 inline constexpr const char* watch_window_help = "Window size as WxH (default: the description's size)";
 inline constexpr const char* watch_at_help = "Demo time in seconds to start from (default 0)";
 inline constexpr const char* bad_window_size = "--window wants WIDTHxHEIGHT, got ";
+// capture
+inline constexpr const char* capture_help =
+    "Render the demo in DIR offline, every frame at its exact time, into a video with its music";
+inline constexpr const char* capture_output_help =
+    "The video (.mp4, .mkv, .mov: H.264 + AAC; .webm: VP9 + Opus) or DIR/%05d.png for a PNG "
+    "sequence with DIR/soundtrack.wav";
+inline constexpr const char* capture_fps_help = "Frames per second (default 60)";
+inline constexpr const char* capture_size_help =
+    "WxH (default: the description's size when windowed or not native, else 1920x1080)";
+inline constexpr const char* capture_from_help = "Demo time of the first frame, in seconds (default 0)";
+inline constexpr const char* capture_to_help =
+    "Demo time where the capture ends, in seconds (default: the end of the last flow item)";
+inline constexpr const char* capture_crf_help = "Constant quality for H.264 and VP9, 0 to 51 (default 18)";
+inline constexpr const char* capture_unsupported_output =
+    "unsupported output (use .mp4, .mkv, .mov, .webm or DIR/%05d.png): ";
+inline constexpr const char* capture_bad_size = "--size must be WxH, like 1280x720: ";
+inline constexpr const char* capture_empty_range = "--from must be less than --to";
 
 }  // namespace cli_texts

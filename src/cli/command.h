@@ -19,3 +19,4 @@ std::string check_folder_argument(const std::string& value);
 void register_play_command(CLI::App& app, command_action& chosen);
 void register_check_command(CLI::App& app, command_action& chosen);
 void register_watch_command(CLI::App& app, command_action& chosen);
+void register_capture_command(CLI::App& app, command_action& chosen);

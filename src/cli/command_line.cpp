@@ -48,6 +48,7 @@ int run_command_line(int argc, char** argv) {
   register_play_command(app, chosen);
   register_check_command(app, chosen);
   register_watch_command(app, chosen);
+  register_capture_command(app, chosen);
 
   try {
     app.parse(argc, argv);

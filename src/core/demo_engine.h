@@ -98,6 +98,10 @@ public:
   bool start_demo();
   // Activation and drawing of the first active item at `demo_time`.
   void begin_frame(float demo_time);
+  // Loads the item that begin_frame(demo_time) will draw, when it is not
+  // loaded yet, so that a driver drawing every frame loses none to loading.
+  // False when that item could not be loaded (already reported).
+  bool load_item_drawn_at(float demo_time);
   // Removal of the items whose end has passed.
   void end_frame(float demo_time);
   // Both lists empty: the time line has nothing left to show.
@@ -140,6 +144,7 @@ private:
   bool fatal_error(const char* message);
   bool preload();
   void activate_items(float demo_time);
+  flow_item* item_drawn_at(float demo_time);
   void draw_first_item(float demo_time);
   void remove_ended_items(float demo_time);
 };

@@ -95,6 +95,24 @@ void demo_engine::begin_frame(float demo_time) {
 
 void demo_engine::end_frame(float demo_time) { remove_ended_items(demo_time); }
 
+bool demo_engine::load_item_drawn_at(float demo_time) {
+  flow_item* item = item_drawn_at(demo_time);
+  if (item == nullptr || item->is_loaded()) return true;
+  // Activation copies the pending item, and copies share what was loaded.
+  return item->load(filesystem, &script_ready);
+}
+
+// Activation only appends to the active list, so its first item stays
+// first; with none active, the first pending item that starts by then
+// becomes first.
+flow_item* demo_engine::item_drawn_at(float demo_time) {
+  if (!active_items.empty()) return &active_items.front();
+  for (flow_item& item : pending_items) {
+    if (demo_time >= item.start_time) return &item;
+  }
+  return nullptr;
+}
+
 bool demo_engine::time_line_finished() const { return active_items.empty() && pending_items.empty(); }
 
 bool demo_engine::seek(float demo_time) {

@@ -1,0 +1,16 @@
+#pragma once
+// What one capture is asked to make.
+
+#include <cstdint>
+#include <string>
+
+struct capture_options {
+  std::string folder;          // the demo's folder; empty: the working folder
+  std::string output;          // FILE, or DIR/%05d.png for a PNG sequence
+  std::int32_t fps = 60;
+  std::int32_t width = 0;      // 0: from the description
+  std::int32_t height = 0;
+  double from = 0.0;
+  double to = -1.0;            // negative: the end of the last flow item
+  std::int32_t crf = 18;
+};

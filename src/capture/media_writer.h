@@ -1,0 +1,50 @@
+#pragma once
+// The video file through FFmpeg's libraries: H.264 and AAC (.mp4, .mkv,
+// .mov), VP9 and Opus (.webm), or a PNG sequence. Frames come in as the GPU
+// reads them back (RGBA, bottom row first); the soundtrack is encoded
+// alongside them so that the streams interleave.
+//
+// Settings fixed for repeatable output: a fixed encoder thread count (never
+// the machine's core count), x264's default deterministic mode, the
+// "medium" preset, bit-exact flags on the muxer and the encoders (no
+// library version strings), and no option that reads the wall clock.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/capture_output.h"
+
+class soundtrack;
+struct media_state;
+
+struct media_settings {
+  output_kind kind = output_kind::h264_aac;
+  std::string path;    // where to write (the temporary name)
+  std::string format;  // the container, read from the final name
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t fps = 60;
+  std::int32_t crf = 18;
+};
+
+class media_writer {
+public:
+  media_writer();
+  ~media_writer();
+  media_writer(const media_writer&) = delete;
+  media_writer& operator=(const media_writer&) = delete;
+
+  // `music` may be null or empty: no audio stream then. It must outlive
+  // the writer.
+  bool open(const media_settings& settings, const soundtrack* music);
+  bool write_frame(const std::uint8_t* rgba_bottom_up);
+  // Flushes the encoders and closes the file; false if anything failed.
+  bool finish();
+  const std::string& error() const;
+  // "h264/aac" and the like.
+  std::string codecs() const;
+
+private:
+  std::unique_ptr<media_state> st;
+};

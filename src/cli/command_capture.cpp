@@ -1,0 +1,76 @@
+// `kestrune capture [DIR] -o FILE`: the demo rendered offline, frame by
+// frame at exact times, into a video with its music.
+
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "capture/capture_driver.h"
+#include "capture/capture_options.h"
+#include "capture/capture_output.h"
+#include "cli/cli_texts.h"
+#include "cli/command.h"
+#include "cli/command_line.h"
+
+namespace {
+
+std::string check_output_argument(const std::string& value) {
+  capture_output output;
+  return output.choose(value) ? std::string() : cli_texts::capture_unsupported_output + value;
+}
+
+// "WxH" with both sides positive.
+bool parse_size(const std::string& text, std::int32_t& width, std::int32_t& height) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  try {
+    std::size_t used = 0;
+    const int w = std::stoi(text.substr(0, x), &used);
+    if (used != x) return false;
+    const std::string rest = text.substr(x + 1);
+    const int h = std::stoi(rest, &used);
+    if (used != rest.size() || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int capture_demo(const capture_options& options) {
+  const capture_status status = capture_driver(options).run();
+  if (status == capture_status::usage) std::cerr << cli_texts::usage_hint << std::endl;
+  return static_cast<int>(status);
+}
+
+}  // namespace
+
+void register_capture_command(CLI::App& app, command_action& chosen) {
+  auto options = std::make_shared<capture_options>();
+  auto size = std::make_shared<std::string>();
+  CLI::App* capture = app.add_subcommand("capture", cli_texts::capture_help);
+  capture->add_option("DIR", options->folder, cli_texts::dir_help)->check(check_folder_argument);
+  capture->add_option("-o,--output", options->output, cli_texts::capture_output_help)
+      ->required()
+      ->check(check_output_argument);
+  capture->add_option("--fps", options->fps, cli_texts::capture_fps_help)->check(CLI::Range(1, 1000));
+  capture->add_option("--size", *size, cli_texts::capture_size_help)->check([](const std::string& value) {
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    return parse_size(value, w, h) ? std::string() : cli_texts::capture_bad_size + value;
+  });
+  capture->add_option("--from", options->from, cli_texts::capture_from_help)->check(CLI::NonNegativeNumber);
+  capture->add_option("--to", options->to, cli_texts::capture_to_help)->check(CLI::PositiveNumber);
+  capture->add_option("--crf", options->crf, cli_texts::capture_crf_help)->check(CLI::Range(0, 51));
+  capture->callback([&chosen, options, size, capture] {
+    if (!size->empty()) parse_size(*size, options->width, options->height);
+    if (capture->count("--to") > 0 && options->from >= options->to) {
+      throw CLI::ValidationError(cli_texts::capture_empty_range);
+    }
+    chosen = [options] { return capture_demo(*options); };
+  });
+}
