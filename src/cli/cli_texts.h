@@ -20,4 +20,10 @@ inline constexpr const char* cannot_enter_folder = "cannot enter the folder ";
 inline constexpr const char* play_help = "Play the demo in DIR (default: the working folder)";
 inline constexpr const char* dir_help = "The demo's folder: data/demo.json, or demo.dat, inside it";
 
+// capture, where this build has no video encoder
+inline constexpr const char* capture_unavailable_help =
+    "Record a demo to a video file: Linux-only for now, not in this build";
+inline constexpr const char* capture_unavailable =
+    "capture is Linux-only for now: this build has no video encoder";
+
 }  // namespace cli_texts

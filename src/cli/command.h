@@ -17,3 +17,5 @@ using command_action = std::function<int()>;
 std::string check_folder_argument(const std::string& value);
 
 void register_play_command(CLI::App& app, command_action& chosen);
+// Where capture is not built: `capture` only says why and fails.
+void register_capture_unavailable(CLI::App& app, command_action& chosen);

@@ -46,6 +46,9 @@ int run_command_line(int argc, char** argv) {
   // One line per command; each command file registers its own options.
   command_action chosen;
   register_play_command(app, chosen);
+#ifdef KESTRUNE_CAPTURE_UNAVAILABLE
+  register_capture_unavailable(app, chosen);
+#endif
 
   try {
     app.parse(argc, argv);

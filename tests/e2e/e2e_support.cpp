@@ -51,12 +51,52 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+// Text mode output read back: each CR LF becomes LF.
+std::string without_carriage_returns(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+bool names_windows_program(const std::vector<std::string>& command) {
+  const std::string suffix = ".exe";
+  return std::any_of(command.begin(), command.end(), [&](const std::string& word) {
+    return word.size() > suffix.size() &&
+           word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
+  });
+}
+
+bool window_exists(const std::string& display, const std::string& id) {
+  return run_on(display, "xwininfo -id " + id).find("Window id:") != std::string::npos;
+}
+
 }  // namespace
 
+std::vector<std::string> player_command() {
+  const char* configured = std::getenv("KESTRUNE_E2E_PLAYER");
+  if (configured == nullptr || *configured == '\0') return {player_binary().string()};
+  std::istringstream words(configured);
+  std::vector<std::string> command;
+  std::string word;
+  while (words >> word) command.push_back(word);
+  if (command.empty()) command.push_back(player_binary().string());
+  return command;
+}
+
+bool windows_player() { return names_windows_program(player_command()); }
+
 private_display::private_display(int width, int height) : width_(width), height_(height) {
+  if (windows_player()) {
+    width_ = 1920;
+    height_ = 1080;
+  }
   int fds[2];
   if (pipe(fds) != 0) return;
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
   const std::string fd = std::to_string(fds[1]);
   pid_ = fork();
   if (pid_ == 0) {
@@ -96,7 +136,8 @@ private_display::~private_display() {
 }
 
 player_process::player_process(const fs::path& work_dir, const std::string& display,
-                               const std::vector<std::string>& env) {
+                               const std::vector<std::string>& env,
+                               const std::vector<std::string>& command) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) return;
@@ -105,7 +146,10 @@ player_process::player_process(const fs::path& work_dir, const std::string& disp
     close(out_pipe[1]);
     return;
   }
-  const std::string binary = player_binary().string();
+  std::vector<char*> arguments;
+  for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
+  arguments.push_back(nullptr);
+  windows_ = names_windows_program(command);
   pid_ = fork();
   if (pid_ == 0) {
     // A group of its own, so that a hung player and its error box can be
@@ -135,7 +179,7 @@ player_process::player_process(const fs::path& work_dir, const std::string& disp
 #endif
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    execvp(arguments[0], arguments.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -218,12 +262,17 @@ std::vector<std::string> player_process::lines() {
 
 std::string player_process::stdout_text() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return out_;
+  return windows_ ? without_carriage_returns(out_) : out_;
 }
 
 std::string player_process::stderr_text() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return err_;
+  return windows_ ? without_carriage_returns(err_) : err_;
+}
+
+std::string player_process::raw_stdout() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return out_;
 }
 
 std::string run(const std::string& command) {
@@ -331,6 +380,15 @@ void press_key(const std::string& display, const std::string& id, const std::str
 }
 
 bool click_ok(const std::string& display, const std::string& id) {
+  if (windows_player()) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      run_on(display, "timeout 5 xdotool windowfocus --sync " + id);
+      run_on(display, "xdotool key Return");
+      sleep_ms(300);
+      if (!window_exists(display, id)) return true;
+    }
+    return false;
+  }
   const button_spot ok = find_ok_button_in_tree(run_on(display, "xwininfo -tree -id " + id));
   if (!ok.found) return false;
   sleep_ms(300);  // let the dialog map completely before the click

@@ -18,7 +18,17 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-// An Xvfb of our own on a free display number, stopped by its PID.
+// The player under test: build/kestrune, or the command line in
+// KESTRUNE_E2E_PLAYER (words split at spaces), e.g. "wine build-win/kestrune.exe".
+std::vector<std::string> player_command();
+// True when that command runs a Windows program (its last word ends in .exe):
+// its output lines end in CR LF and its windows are Wine's.
+bool windows_player();
+
+// An Xvfb of our own on a free display number, stopped by its PID. For a
+// Windows player the screen is 1920x1080 whatever is asked: Wine draws a
+// frame around each window even without a window manager, and a window with
+// its frame that does not fit on the screen loses part of its client area.
 class private_display {
 public:
   private_display(int width, int height);
@@ -38,13 +48,14 @@ private:
   int height_;
 };
 
-// One run of build/kestrune in `work_dir`. `env` entries ("NAME=value")
-// are added to the test's own environment; DISPLAY is set to `display`, or
-// removed when it is empty.
+// One run of `command` (the player by default) in `work_dir`. `env`
+// entries ("NAME=value") are added to the test's own environment; DISPLAY is
+// set to `display`, or removed when it is empty.
 class player_process {
 public:
   player_process(const fs::path& work_dir, const std::string& display,
-                 const std::vector<std::string>& env);
+                 const std::vector<std::string>& env,
+                 const std::vector<std::string>& command = player_command());
   ~player_process();
   player_process(const player_process&) = delete;
   player_process& operator=(const player_process&) = delete;
@@ -56,14 +67,18 @@ public:
   bool running();
   int exit_status() const { return exit_status_; }  // -1 unless it exited normally
 
+  // Standard output and error with each CR LF read as LF (the Windows
+  // player writes text mode files); raw_stdout keeps the bytes as they came.
   std::vector<std::string> lines();
   std::string stdout_text();
   std::string stderr_text();
+  std::string raw_stdout();
 
 private:
   void read_pipe(int fd, bool is_stdout);
 
   pid_t pid_ = -1;
+  bool windows_ = false;
   bool exited_ = false;
   int exit_status_ = -1;
   std::mutex mutex_;
@@ -92,6 +107,9 @@ std::string wait_for_window(const std::string& display, const std::string& name,
                             double timeout_seconds);
 std::string find_window(const std::string& display, const std::string& name);
 std::string window_name(const std::string& display, const std::string& id);
+// The window's client area on the screen. Under Wine the X window found by
+// its name also holds the frame Wine draws; the client area is the child
+// window the GL context draws into.
 rect window_geometry(const std::string& display, const std::string& id);
 
 // The whole screen, 8-bit RGB, rows from the top.
@@ -110,7 +128,8 @@ rgb wait_for_colour(const private_display& display, int x, int y, rgb expected,
 // Presses and releases a key (xdotool name) with the pointer over window `id`.
 void press_key(const std::string& display, const std::string& id, const std::string& key);
 // Clicks the OK button of the error box `id` as a user would; false when no
-// button was found.
+// button was found. Wine's message box has no X window per button: there
+// Return is pressed on the focused box until it is gone.
 bool click_ok(const std::string& display, const std::string& id);
 
 // A new empty folder under the system's temporary folder, removed with the

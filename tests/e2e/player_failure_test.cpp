@@ -174,6 +174,7 @@ TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_on
 }
 
 TEST_F(player_failure, without_a_display_glfw_cannot_start_and_says_so_on_standard_error) {
+  if (windows_player()) GTEST_SKIP() << "Wine runs no Windows program without an X display";
   folder.write("data/demo.json", description(config(), tone_assets, red_item()));
   player_process player(folder.path(), "", {"SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
   ASSERT_TRUE(player.wait_exit(30));
