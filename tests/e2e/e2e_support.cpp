@@ -375,7 +375,9 @@ void press_key(const std::string& display, const std::string& id, const std::str
   const rect r = window_geometry(display, id);
   run_on(display, "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
                       std::to_string(r.y + r.height / 2));
-  run_on(display, "xdotool windowfocus " + id);
+  // Wine's windows take the focus a moment after it is asked for.
+  run_on(display, windows_player() ? "timeout 5 xdotool windowfocus --sync " + id
+                                   : "xdotool windowfocus " + id);
   run_on(display, "xdotool key " + key);
 }
 

@@ -26,9 +26,9 @@ std::vector<std::string> player_command();
 bool windows_player();
 
 // An Xvfb of our own on a free display number, stopped by its PID. For a
-// Windows player the screen is 1920x1080 whatever is asked: Wine draws a
-// frame around each window even without a window manager, and a window with
-// its frame that does not fit on the screen loses part of its client area.
+// Windows player the screen is 1920x1080 whatever is asked, so that a
+// window with the frame Windows adds around it (Wine keeps room for one even
+// without a window manager) fits with its whole client area.
 class private_display {
 public:
   private_display(int width, int height);
@@ -107,9 +107,6 @@ std::string wait_for_window(const std::string& display, const std::string& name,
                             double timeout_seconds);
 std::string find_window(const std::string& display, const std::string& name);
 std::string window_name(const std::string& display, const std::string& id);
-// The window's client area on the screen. Under Wine the X window found by
-// its name also holds the frame Wine draws; the client area is the child
-// window the GL context draws into.
 rect window_geometry(const std::string& display, const std::string& id);
 
 // The whole screen, 8-bit RGB, rows from the top.
