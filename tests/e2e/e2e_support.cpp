@@ -335,22 +335,70 @@ rgb screenshot::at(int x, int y) const {
   return {pixels[i], pixels[i + 1], pixels[i + 2]};
 }
 
+namespace {
+
+std::uint32_t big_endian_at(const std::string& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+  }
+  return value;
+}
+
+int lowest_bit(std::uint32_t mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1u) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// An XWD dump of a TrueColor screen of 24 or 32 bits per pixel (Xvfb at
+// depth 24 gives either) as 8-bit RGB; false for any other layout.
+bool decode_xwd(const std::string& bytes, screenshot& shot) {
+  const std::size_t header_fields = 25;
+  if (bytes.size() < header_fields * 4) return false;
+  const auto field = [&](std::size_t index) { return big_endian_at(bytes, index * 4); };
+  const std::uint32_t header_size = field(0), width = field(4), height = field(5);
+  const std::uint32_t lsb_first = field(7) == 0, bits_per_pixel = field(11);
+  const std::uint32_t bytes_per_line = field(12), colours = field(19);
+  const std::uint32_t masks[3] = {field(14), field(15), field(16)};
+  const std::size_t data = static_cast<std::size_t>(header_size) + colours * 12u;
+  const std::uint32_t pixel_bytes = bits_per_pixel / 8;
+  if ((bits_per_pixel != 24 && bits_per_pixel != 32) || bytes.size() < data + static_cast<std::size_t>(bytes_per_line) * height) {
+    return false;
+  }
+  shot.width = static_cast<int>(width);
+  shot.height = static_cast<int>(height);
+  shot.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = data + static_cast<std::size_t>(y) * bytes_per_line + x * pixel_bytes;
+      std::uint32_t pixel = 0;
+      for (std::size_t i = 0; i < pixel_bytes; ++i) {
+        const std::uint32_t byte = static_cast<std::uint8_t>(bytes[at + i]);
+        pixel |= lsb_first ? byte << (8 * i) : byte << (8 * (pixel_bytes - 1 - i));
+      }
+      const std::size_t out = (static_cast<std::size_t>(y) * width + x) * 3;
+      for (std::size_t c = 0; c < 3; ++c) {
+        shot.pixels[out + c] = static_cast<std::uint8_t>((pixel & masks[c]) >> lowest_bit(masks[c]));
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// xwd reads the screen in one request, quickly even while the player keeps
+// the server busy; its dump is read here directly, which keeps a screenshot
+// of a 1920x1080 screen well under the length of a short scene.
 screenshot take_screenshot(const private_display& display) {
   screenshot shot;
-  char name[] = "/tmp/kestrune-shot-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return shot;
-  close(fd);
-  // xwd reads the screen in one request, quickly even while the player keeps
-  // the server busy; the conversion happens off the server.
-  run("xwd -display " + display.name() + " -root -silent 2>/dev/null | convert xwd:- -depth 8 rgb:" +
-      name + " 2>/dev/null");
-  std::ifstream in(name, std::ios::binary);
-  shot.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  std::remove(name);
-  if (shot.pixels.size() == static_cast<std::size_t>(display.width() * display.height() * 3)) {
-    shot.width = display.width();
-    shot.height = display.height();
+  if (!decode_xwd(run("xwd -display " + display.name() + " -root -silent 2>/dev/null"), shot) ||
+      shot.width != display.width() || shot.height != display.height()) {
+    return {};
   }
   return shot;
 }

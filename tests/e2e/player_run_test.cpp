@@ -229,9 +229,10 @@ TEST_F(player_run, the_window_takes_the_monitor_size_unless_native_screen_is_fal
       {R"({ "nativeScreen": "no", "windowed": true, "width": 100, "height": 80,
             "defaultMusic": "tone" })",
        0, 0, true},
-      {R"({ "nativeScreen": false, "windowed": true, "width": 100.9, "height": 80,
+      // Wider than the smallest framed window Windows allows (about 110 pixels).
+      {R"({ "nativeScreen": false, "windowed": true, "width": 300.9, "height": 80,
             "defaultMusic": "tone" })",
-       100, 80, true},
+       300, 80, true},
       // Full screen at a configured size: Xvfb offers one video mode only, so
       // GLFW fits the window to the monitor instead of switching modes.
       {R"({ "nativeScreen": false, "width": 200, "height": 150, "defaultMusic": "tone" })", 0, 0,
