@@ -138,8 +138,11 @@ TEST_F(player_failure, fatal_errors_show_their_box_after_the_output_before_them)
     EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
     EXPECT_EQ(player.stdout_text(), before + c.after_box);
     // The message reaches standard error too, for a user without a display.
-    EXPECT_NE(player.stderr_text().find(c.box_text + "\n"), std::string::npos)
-        << player.stderr_text();
+    // Windows always has one: there the message box alone shows it.
+    if (!windows_player()) {
+      EXPECT_NE(player.stderr_text().find(c.box_text + "\n"), std::string::npos)
+          << player.stderr_text();
+    }
   }
 }
 
