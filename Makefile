@@ -3,8 +3,10 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WIN_BUILD ?= build-win
 
-.PHONY: deps configure build build-player build-asan test test-release test-asan play capture bench clean
+.PHONY: deps configure build build-player build-asan test test-release test-asan play capture bench clean \
+	windows test-windows dist
 
 deps:
 	scripts/install-deps
@@ -43,5 +45,22 @@ capture: build-player
 bench: build
 	scripts/with-display scripts/run-benchmarks $(BUILD)
 
+# The player for 64-bit Windows, cross-built with MinGW-w64 against static
+# libraries built from Debian's source packages (cached in $(WIN_BUILD)/deps).
+windows: deps
+	JOBS=$(JOBS) scripts/build-windows $(WIN_BUILD)
+
+# The end-to-end tests against the Windows player under Wine; the Linux test
+# program drives it and the Linux tools are the reference.
+test-windows: windows
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target kestrune kestrune-pack e2e_player_tests
+	JOBS=$(JOBS) scripts/test-windows $(BUILD) $(WIN_BUILD)
+
+# dist/kestrune-VERSION-win64.zip and dist/kestrune-VERSION-linux-x86_64.tar.gz:
+# the two programs, the packed showcase beside a copy of the player, a README.
+dist: build-player windows
+	scripts/make-dist $(BUILD) $(WIN_BUILD) dist
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) dist

@@ -1,4 +1,5 @@
-# The real player end to end: each test runs build/kestrune in a temporary
+# The real player end to end: each test runs build/kestrune (or the player
+# named in KESTRUNE_E2E_PLAYER, see scripts/test-windows) in a temporary
 # working folder on a private Xvfb display.
 kestrune_add_test(e2e_player_tests
   SOURCES
@@ -10,7 +11,11 @@ kestrune_add_test(e2e_player_tests
     e2e/player_archive_test.cpp
     e2e/cli_test.cpp
     e2e/player_signal_test.cpp
+    e2e/windows_programs_test.cpp
   MODULES resources)
 if(TARGET kestrune)
   add_dependencies(e2e_player_tests kestrune)
+endif()
+if(TARGET kestrune-pack)
+  add_dependencies(e2e_player_tests kestrune-pack)
 endif()

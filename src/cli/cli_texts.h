@@ -49,5 +49,15 @@ inline constexpr const char* capture_unsupported_output =
     "unsupported output (use .mp4, .mkv, .mov, .webm or DIR/%05d.png): ";
 inline constexpr const char* capture_bad_size = "--size must be WxH, like 1280x720: ";
 inline constexpr const char* capture_empty_range = "--from must be less than --to";
+// watch, where this build has no overlay library
+inline constexpr const char* watch_unavailable_help =
+    "Play a demo and reload it on every save: Linux-only for now, not in this build";
+inline constexpr const char* watch_unavailable =
+    "watch is Linux-only for now: this build has no overlay library";
+// capture, where this build has no video encoder
+inline constexpr const char* capture_unavailable_help =
+    "Record a demo to a video file: Linux-only for now, not in this build";
+inline constexpr const char* capture_unavailable =
+    "capture is Linux-only for now: this build has no video encoder";
 
 }  // namespace cli_texts

@@ -47,8 +47,18 @@ int run_command_line(int argc, char** argv) {
   command_action chosen;
   register_play_command(app, chosen);
   register_check_command(app, chosen);
+#ifdef KESTRUNE_WATCH_UNAVAILABLE
+  register_unavailable_command(app, chosen, "watch", cli_texts::watch_unavailable_help,
+                               cli_texts::watch_unavailable);
+#else
   register_watch_command(app, chosen);
+#endif
+#ifdef KESTRUNE_CAPTURE_UNAVAILABLE
+  register_unavailable_command(app, chosen, "capture", cli_texts::capture_unavailable_help,
+                               cli_texts::capture_unavailable);
+#else
   register_capture_command(app, chosen);
+#endif
 
   try {
     app.parse(argc, argv);

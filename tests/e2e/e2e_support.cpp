@@ -51,12 +51,52 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+// Text mode output read back: each CR LF becomes LF.
+std::string without_carriage_returns(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+bool names_windows_program(const std::vector<std::string>& command) {
+  const std::string suffix = ".exe";
+  return std::any_of(command.begin(), command.end(), [&](const std::string& word) {
+    return word.size() > suffix.size() &&
+           word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
+  });
+}
+
+bool window_exists(const std::string& display, const std::string& id) {
+  return run_on(display, "xwininfo -id " + id).find("Window id:") != std::string::npos;
+}
+
 }  // namespace
 
+std::vector<std::string> player_command() {
+  const char* configured = std::getenv("KESTRUNE_E2E_PLAYER");
+  if (configured == nullptr || *configured == '\0') return {player_binary().string()};
+  std::istringstream words(configured);
+  std::vector<std::string> command;
+  std::string word;
+  while (words >> word) command.push_back(word);
+  if (command.empty()) command.push_back(player_binary().string());
+  return command;
+}
+
+bool windows_player() { return names_windows_program(player_command()); }
+
 private_display::private_display(int width, int height) : width_(width), height_(height) {
+  if (windows_player()) {
+    width_ = 1920;
+    height_ = 1080;
+  }
   int fds[2];
   if (pipe(fds) != 0) return;
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
   const std::string fd = std::to_string(fds[1]);
   pid_ = fork();
   if (pid_ == 0) {
@@ -97,7 +137,8 @@ private_display::~private_display() {
 
 player_process::player_process(const fs::path& work_dir, const std::string& display,
                                const std::vector<std::string>& env,
-                               const std::vector<std::string>& args) {
+                               const std::vector<std::string>& args,
+                               const std::vector<std::string>& command) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) return;
@@ -106,11 +147,11 @@ player_process::player_process(const fs::path& work_dir, const std::string& disp
     close(out_pipe[1]);
     return;
   }
-  const std::string binary = player_binary().string();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> arguments;
+  for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
+  for (const std::string& word : args) arguments.push_back(const_cast<char*>(word.c_str()));
+  arguments.push_back(nullptr);
+  windows_ = names_windows_program(command);
   pid_ = fork();
   if (pid_ == 0) {
     // A group of its own, so that a hung player and its error box can be
@@ -140,7 +181,7 @@ player_process::player_process(const fs::path& work_dir, const std::string& disp
 #endif
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    execv(binary.c_str(), argv.data());
+    execvp(arguments[0], arguments.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -236,12 +277,17 @@ std::vector<std::string> player_process::lines() {
 
 std::string player_process::stdout_text() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return out_;
+  return windows_ ? without_carriage_returns(out_) : out_;
 }
 
 std::string player_process::stderr_text() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return err_;
+  return windows_ ? without_carriage_returns(err_) : err_;
+}
+
+std::string player_process::raw_stdout() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return out_;
 }
 
 std::string run(const std::string& command) {
@@ -304,22 +350,70 @@ rgb screenshot::at(int x, int y) const {
   return {pixels[i], pixels[i + 1], pixels[i + 2]};
 }
 
+namespace {
+
+std::uint32_t big_endian_at(const std::string& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+  }
+  return value;
+}
+
+int lowest_bit(std::uint32_t mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1u) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// An XWD dump of a TrueColor screen of 24 or 32 bits per pixel (Xvfb at
+// depth 24 gives either) as 8-bit RGB; false for any other layout.
+bool decode_xwd(const std::string& bytes, screenshot& shot) {
+  const std::size_t header_fields = 25;
+  if (bytes.size() < header_fields * 4) return false;
+  const auto field = [&](std::size_t index) { return big_endian_at(bytes, index * 4); };
+  const std::uint32_t header_size = field(0), width = field(4), height = field(5);
+  const std::uint32_t lsb_first = field(7) == 0, bits_per_pixel = field(11);
+  const std::uint32_t bytes_per_line = field(12), colours = field(19);
+  const std::uint32_t masks[3] = {field(14), field(15), field(16)};
+  const std::size_t data = static_cast<std::size_t>(header_size) + colours * 12u;
+  const std::uint32_t pixel_bytes = bits_per_pixel / 8;
+  if ((bits_per_pixel != 24 && bits_per_pixel != 32) || bytes.size() < data + static_cast<std::size_t>(bytes_per_line) * height) {
+    return false;
+  }
+  shot.width = static_cast<int>(width);
+  shot.height = static_cast<int>(height);
+  shot.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = data + static_cast<std::size_t>(y) * bytes_per_line + x * pixel_bytes;
+      std::uint32_t pixel = 0;
+      for (std::size_t i = 0; i < pixel_bytes; ++i) {
+        const std::uint32_t byte = static_cast<std::uint8_t>(bytes[at + i]);
+        pixel |= lsb_first ? byte << (8 * i) : byte << (8 * (pixel_bytes - 1 - i));
+      }
+      const std::size_t out = (static_cast<std::size_t>(y) * width + x) * 3;
+      for (std::size_t c = 0; c < 3; ++c) {
+        shot.pixels[out + c] = static_cast<std::uint8_t>((pixel & masks[c]) >> lowest_bit(masks[c]));
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// xwd reads the screen in one request, quickly even while the player keeps
+// the server busy; its dump is read here directly, which keeps a screenshot
+// of a 1920x1080 screen well under the length of a short scene.
 screenshot take_screenshot(const private_display& display) {
   screenshot shot;
-  char name[] = "/tmp/kestrune-shot-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return shot;
-  close(fd);
-  // xwd reads the screen in one request, quickly even while the player keeps
-  // the server busy; the conversion happens off the server.
-  run("xwd -display " + display.name() + " -root -silent 2>/dev/null | convert xwd:- -depth 8 rgb:" +
-      name + " 2>/dev/null");
-  std::ifstream in(name, std::ios::binary);
-  shot.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  std::remove(name);
-  if (shot.pixels.size() == static_cast<std::size_t>(display.width() * display.height() * 3)) {
-    shot.width = display.width();
-    shot.height = display.height();
+  if (!decode_xwd(run("xwd -display " + display.name() + " -root -silent 2>/dev/null"), shot) ||
+      shot.width != display.width() || shot.height != display.height()) {
+    return {};
   }
   return shot;
 }
@@ -344,7 +438,9 @@ void press_key(const std::string& display, const std::string& id, const std::str
   const rect r = window_geometry(display, id);
   run_on(display, "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
                       std::to_string(r.y + r.height / 2));
-  run_on(display, "xdotool windowfocus " + id);
+  // Wine's windows take the focus a moment after it is asked for.
+  run_on(display, windows_player() ? "timeout 5 xdotool windowfocus --sync " + id
+                                   : "xdotool windowfocus " + id);
   run_on(display, "xdotool key " + key);
 }
 
@@ -360,6 +456,15 @@ bool viewable(const std::string& display, const std::string& id) {
 // The box can be found before it is mapped, and a click on a box not yet
 // viewable is lost: wait until it is, then click until it goes away.
 bool click_ok(const std::string& display, const std::string& id) {
+  if (windows_player()) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      run_on(display, "timeout 5 xdotool windowfocus --sync " + id);
+      run_on(display, "xdotool key Return");
+      sleep_ms(300);
+      if (!window_exists(display, id)) return true;
+    }
+    return false;
+  }
   bool clicked = false;
   const auto end = deadline(20);
   while (clock_type::now() < end) {

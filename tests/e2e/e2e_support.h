@@ -18,7 +18,17 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-// An Xvfb of our own on a free display number, stopped by its PID.
+// The player under test: build/kestrune, or the command line in
+// KESTRUNE_E2E_PLAYER (words split at spaces), e.g. "wine build-win/kestrune.exe".
+std::vector<std::string> player_command();
+// True when that command runs a Windows program (its last word ends in .exe):
+// its output lines end in CR LF and its windows are Wine's.
+bool windows_player();
+
+// An Xvfb of our own on a free display number, stopped by its PID. For a
+// Windows player the screen is 1920x1080 whatever is asked, so that a
+// window with the frame Windows adds around it (Wine keeps room for one even
+// without a window manager) fits with its whole client area.
 class private_display {
 public:
   private_display(int width, int height);
@@ -38,13 +48,14 @@ private:
   int height_;
 };
 
-// One run of build/kestrune in `work_dir`, with `args` after the program
-// name. `env` entries ("NAME=value") are added to the test's own
+// One run of `command` (the player by default) in `work_dir`, with `args`
+// after it. `env` entries ("NAME=value") are added to the test's own
 // environment; DISPLAY is set to `display`, or removed when it is empty.
 class player_process {
 public:
   player_process(const fs::path& work_dir, const std::string& display,
-                 const std::vector<std::string>& env, const std::vector<std::string>& args = {});
+                 const std::vector<std::string>& env, const std::vector<std::string>& args = {},
+                 const std::vector<std::string>& command = player_command());
   ~player_process();
   player_process(const player_process&) = delete;
   player_process& operator=(const player_process&) = delete;
@@ -60,15 +71,19 @@ public:
   void send_signal(int signal);
   int exit_status() const { return exit_status_; }  // -1 unless it exited normally
 
+  // Standard output and error with each CR LF read as LF (the Windows
+  // player writes text mode files); raw_stdout keeps the bytes as they came.
   std::vector<std::string> lines();
   std::string stdout_text();
   std::string stderr_text();
+  std::string raw_stdout();
 
 private:
   void read_pipe(int fd, bool is_stdout);
   bool wait_in(const std::string& stream, const std::string& text, double timeout_seconds);
 
   pid_t pid_ = -1;
+  bool windows_ = false;
   bool exited_ = false;
   int exit_status_ = -1;
   std::mutex mutex_;
@@ -116,7 +131,8 @@ rgb wait_for_colour(const private_display& display, int x, int y, rgb expected,
 void press_key(const std::string& display, const std::string& id, const std::string& key);
 // Clicks the OK button of the error box `id` as a user would, once it is
 // viewable, and again until the box goes away; false when it is still there
-// after 20 seconds.
+// after 20 seconds. Wine's message box has no X window per button: there
+// Return is pressed on the focused box until it is gone.
 bool click_ok(const std::string& display, const std::string& id);
 
 // A new empty folder under the system's temporary folder, removed with the

@@ -142,8 +142,11 @@ TEST_F(player_failure, fatal_errors_show_their_box_after_the_output_before_them)
     EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
     EXPECT_EQ(player.stdout_text(), before + c.after_box);
     // The message reaches standard error too, for a user without a display.
-    EXPECT_NE(player.stderr_text().find(c.box_text + "\n"), std::string::npos)
-        << player.stderr_text();
+    // Windows always has one: there the message box alone shows it.
+    if (!windows_player()) {
+      EXPECT_NE(player.stderr_text().find(c.box_text + "\n"), std::string::npos)
+          << player.stderr_text();
+    }
   }
 }
 
@@ -178,6 +181,7 @@ TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_on
 }
 
 TEST_F(player_failure, without_a_display_glfw_cannot_start_and_says_so_on_standard_error) {
+  if (windows_player()) GTEST_SKIP() << "Wine runs no Windows program without an X display";
   folder.write("data/demo.json", description(config(), tone_assets, red_item()));
   player_process player(folder.path(), "", {"SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
   ASSERT_TRUE(player.wait_exit(30));

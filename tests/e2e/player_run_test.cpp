@@ -211,26 +211,31 @@ TEST_F(player_run, esc_ends_the_demo_once_its_frame_is_complete_and_other_keys_d
 }
 
 TEST_F(player_run, the_window_takes_the_monitor_size_unless_native_screen_is_false) {
+  // A size of 0 stands for the monitor's. Windows keeps a framed window
+  // within the screen and its borders, so an ordinary window of the
+  // monitor's size loses the title bar's height from its client area there.
   struct size_case {
     const char* configuration;
     int width;
     int height;
+    bool framed;
   };
   const size_case cases[] = {
-      {R"({ "defaultMusic": "tone" })", 320, 240},
+      {R"({ "defaultMusic": "tone" })", 0, 0, false},
       {R"({ "nativeScreen": true, "windowed": true, "width": 100, "height": 80,
             "defaultMusic": "tone" })",
-       320, 240},
+       0, 0, true},
       {R"({ "nativeScreen": "no", "windowed": true, "width": 100, "height": 80,
             "defaultMusic": "tone" })",
-       320, 240},
-      {R"({ "nativeScreen": false, "windowed": true, "width": 100.9, "height": 80,
+       0, 0, true},
+      // Wider than the smallest framed window Windows allows (about 110 pixels).
+      {R"({ "nativeScreen": false, "windowed": true, "width": 300.9, "height": 80,
             "defaultMusic": "tone" })",
-       100, 80},
+       300, 80, true},
       // Full screen at a configured size: Xvfb offers one video mode only, so
       // GLFW fits the window to the monitor instead of switching modes.
-      {R"({ "nativeScreen": false, "width": 200, "height": 150, "defaultMusic": "tone" })", 320,
-       240},
+      {R"({ "nativeScreen": false, "width": 200, "height": 150, "defaultMusic": "tone" })", 0, 0,
+       false},
   };
   for (const size_case& c : cases) {
     SCOPED_TRACE(c.configuration);
@@ -241,8 +246,13 @@ TEST_F(player_run, the_window_takes_the_monitor_size_unless_native_screen_is_fal
     ASSERT_FALSE(window.empty()) << player.stdout_text();
     ASSERT_TRUE(player.wait_for_line("- adding effect: long", 30));
     const rect area = window_geometry(display.name(), window);
-    EXPECT_EQ(area.width, c.width);
-    EXPECT_EQ(area.height, c.height);
+    EXPECT_EQ(area.width, c.width == 0 ? display.width() : c.width);
+    if (c.height == 0 && c.framed && windows_player()) {
+      EXPECT_LT(area.height, display.height());
+      EXPECT_GT(area.height, display.height() - 40);
+    } else {
+      EXPECT_EQ(area.height, c.height == 0 ? display.height() : c.height);
+    }
     press_key(display.name(), window, "Escape");
     ASSERT_TRUE(player.wait_exit(20));
     EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();

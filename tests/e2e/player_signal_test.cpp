@@ -33,6 +33,9 @@ const signal_case stop_signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
 class player_signal : public testing::Test {
 protected:
   void SetUp() override {
+    // A Windows console program has no SIGTERM, and Wine turns a POSIX
+    // signal to its process into its own ending, not the program's.
+    if (windows_player()) GTEST_SKIP() << "POSIX stop signals do not reach a Windows program";
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     write_shaders(folder);
     write_solid_shader(folder, "data/red.fs", 1, 0, 0);
