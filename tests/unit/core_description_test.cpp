@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -433,4 +434,26 @@ TEST(core_description, description_lines_may_include_other_resources) {
   const load_result result = load(engine);
   EXPECT_TRUE(result.ok);
   EXPECT_NE(result.output.find("EXPECTED demo time = 2s ]"), std::string::npos);
+}
+
+// Nothing thrown inside init reaches the caller: a failure there is a failed
+// load with its usual box. The first box throws, as an allocation might.
+TEST(core_engine_record, an_exception_inside_init_becomes_the_failed_load_box) {
+  demo_folder folder;
+  folder.write("data/demo.json", "{ not a description");
+  std::vector<std::string> shown;
+  demo_engine engine;
+  engine.set_message_sink([&shown](const std::string& message) {
+    shown.push_back(message);
+    if (shown.size() == 1) throw std::bad_alloc();
+  });
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  bool initialised = true;
+  EXPECT_NO_THROW(initialised = engine.init());
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(initialised);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Invalid or corrupted demo config!",
+                                             "Invalid or corrupted demo config!"}));
 }
