@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
@@ -29,40 +28,12 @@
 #include "capture/progress_report.h"
 #include "capture/soundtrack.h"
 #include "core/demo_engine.h"
+#include "core/stop_signals.h"
 
 namespace {
 
 constexpr std::int32_t fallback_width = 1920;
 constexpr std::int32_t fallback_height = 1080;
-
-// Set by SIGINT or SIGTERM; the frame loop stops at the next frame.
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void on_interrupt(int) { interrupted = 1; }
-
-// Ctrl-C must not leave a half-written file: while a capture runs the
-// signal only asks the loop to stop, and the usual clean-up removes it.
-class interrupt_guard {
-public:
-  interrupt_guard() {
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = on_interrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &old_int_);
-    sigaction(SIGTERM, &action, &old_term_);
-  }
-  ~interrupt_guard() {
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
-  }
-  interrupt_guard(const interrupt_guard&) = delete;
-  interrupt_guard& operator=(const interrupt_guard&) = delete;
-
-private:
-  struct sigaction old_int_ {};
-  struct sigaction old_term_ {};
-};
 
 // The windowing library and the hidden window, released last: after the
 // engine, whose effects' GL objects live in the window's context.
@@ -96,6 +67,12 @@ public:
 
 void fail_line(const std::string& reason) {
   std::cerr << capture_texts::prefix << reason << std::endl;
+}
+
+// The engine's loading steps stop at the next step once a stop signal has
+// come; the reason to give is then the signal, not the step.
+void fail_or_interrupted(const std::string& reason) {
+  fail_line(stop_signal_received() ? std::string(capture_texts::interrupted) : reason);
 }
 
 std::string size_text(std::int32_t width, std::int32_t height) {
@@ -144,7 +121,9 @@ capture_status capture_driver::run() {
       return capture_status::failed;
     }
   }
-  interrupt_guard interrupt_handling;
+  // Ctrl-C must not leave a half-written file: the signal only asks the
+  // loop to stop, and the usual clean-up removes the temporary file.
+  install_stop_signal_handlers();
   hidden_window canvas;
   if (!canvas.start()) {
     fail_line(capture_texts::no_display);
@@ -157,7 +136,7 @@ capture_status capture_driver::run() {
   demo_engine engine;
   engine.set_message_sink([](const std::string& message) { std::cerr << message << std::endl; });
   if (!engine.load_demo()) {
-    fail_line(capture_texts::demo_failed);
+    fail_or_interrupted(capture_texts::demo_failed);
     return capture_status::failed;
   }
 
@@ -229,15 +208,15 @@ capture_status capture_driver::run() {
 
   // The time line as a run reaches `from`, then the demo's onStart, once.
   if (!engine.prepare_time_line()) {
-    fail_line(capture_texts::start_failed);
+    fail_or_interrupted(capture_texts::start_failed);
     return capture_status::failed;
   }
   if (from > 0.0 && !engine.seek(static_cast<float>(from))) {
-    fail_line(capture_texts::item_failed + seconds_text(from));
+    fail_or_interrupted(capture_texts::item_failed + seconds_text(from));
     return capture_status::failed;
   }
   if (!engine.start_demo()) {
-    fail_line(capture_texts::start_failed);
+    fail_or_interrupted(capture_texts::start_failed);
     return capture_status::failed;
   }
 
@@ -250,7 +229,7 @@ capture_status capture_driver::run() {
   if (!sink_) encoder.start();
   bool ok = draw_frames(engine, reader, encoder, total);
   ok = encoder.finish() && ok;
-  if (interrupted != 0) {
+  if (stop_signal_received()) {
     fail_line(capture_texts::interrupted);
     return capture_status::failed;
   }
@@ -305,7 +284,7 @@ bool capture_driver::draw_frames(demo_engine& engine, frame_reader& reader, enco
     return true;
   };
   bool ok = true;
-  for (std::int64_t k = 0; k < total && ok && interrupted == 0; ++k) {
+  for (std::int64_t k = 0; k < total && ok && !stop_signal_received(); ++k) {
     const float demo_time = frame_time(options_.from, k, options_.fps);
     // An item is loaded before the frame that first draws it: the capture
     // shows what a run on an infinitely fast machine would show.
@@ -324,7 +303,7 @@ bool capture_driver::draw_frames(demo_engine& engine, frame_reader& reader, enco
     reader.queue_read();
     engine.end_frame(demo_time);
   }
-  while (ok && interrupted == 0 && reader.pending()) ok = hand_over_oldest();
+  while (ok && !stop_signal_received() && reader.pending()) ok = hand_over_oldest();
   progress.finish();
   return ok;
 }

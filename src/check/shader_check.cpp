@@ -69,22 +69,19 @@ std::vector<failure_record> load_every_item(demo_engine& engine) {
 void report_failure(check_context& context, const failure_record& failure) {
   // A shader that is not there has been reported as missing.
   if (context.resources.find(failure.name) != resource_presence::present) return;
+  // A link log's line numbers belong to no one file: its messages stay on
+  // the fragment shader without a line.
+  const bool linked = failure.stage == shader_failure::stage::link;
   source_map lines;
-  problem_list ignored;  // missing includes are the resource check's
-  context.resources.read_with_includes(failure.name, lines, ignored);
-  for (const shader_log_entry& entry : parse_shader_log(failure.log)) {
+  if (!linked) {
+    problem_list ignored;  // missing includes are the resource check's
+    context.resources.read_with_includes(failure.name, lines, ignored);
+  }
+  for (const placed_shader_message& entry : place_shader_log(failure.log, lines, failure.name)) {
     check_problem problem;
     problem.severity = entry.warning ? check_severity::warning : check_severity::error;
-    problem.where.file = failure.name;
-    if (failure.stage == shader_failure::stage::link) {
-      problem.message = check_texts::no_link + entry.message;
-    } else {
-      problem.message = entry.message;
-      const source_location origin = lines.locate(entry.line);
-      if (entry.line > 0 && !origin.file.empty()) {
-        problem.where = check_location{origin.file, origin.line, entry.column};
-      }
-    }
+    problem.where = check_location{entry.file, entry.line, entry.column};
+    problem.message = linked ? check_texts::no_link + entry.message : entry.message;
     context.problems.add(problem);
   }
 }

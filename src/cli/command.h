@@ -3,6 +3,7 @@
 // (and subcommand, if any) on the program's App and, once the command line
 // has been parsed, leaves the action to run in `chosen`.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,10 @@ using command_action = std::function<int()>;
 // A DIR argument: the value must name an existing folder, otherwise the
 // command line fails with a usage error naming it.
 std::string check_folder_argument(const std::string& value);
+
+// A size given as "WxH" (or "WXH"), both numbers from 1 to 16384; false,
+// with width and height untouched, for anything else.
+bool parse_frame_size(const std::string& text, std::int32_t& width, std::int32_t& height);
 
 void register_play_command(CLI::App& app, command_action& chosen);
 void register_check_command(CLI::App& app, command_action& chosen);

@@ -22,25 +22,6 @@ std::string check_output_argument(const std::string& value) {
   return output.choose(value) ? std::string() : cli_texts::capture_unsupported_output + value;
 }
 
-// "WxH" with both sides positive.
-bool parse_size(const std::string& text, std::int32_t& width, std::int32_t& height) {
-  const std::size_t x = text.find_first_of("xX");
-  if (x == std::string::npos) return false;
-  try {
-    std::size_t used = 0;
-    const int w = std::stoi(text.substr(0, x), &used);
-    if (used != x) return false;
-    const std::string rest = text.substr(x + 1);
-    const int h = std::stoi(rest, &used);
-    if (used != rest.size() || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
-    width = w;
-    height = h;
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 int capture_demo(const capture_options& options) {
   const capture_status status = capture_driver(options).run();
   if (status == capture_status::usage) std::cerr << cli_texts::usage_hint << std::endl;
@@ -61,13 +42,13 @@ void register_capture_command(CLI::App& app, command_action& chosen) {
   capture->add_option("--size", *size, cli_texts::capture_size_help)->check([](const std::string& value) {
     std::int32_t w = 0;
     std::int32_t h = 0;
-    return parse_size(value, w, h) ? std::string() : cli_texts::capture_bad_size + value;
+    return parse_frame_size(value, w, h) ? std::string() : cli_texts::capture_bad_size + value;
   });
   capture->add_option("--from", options->from, cli_texts::capture_from_help)->check(CLI::NonNegativeNumber);
   capture->add_option("--to", options->to, cli_texts::capture_to_help)->check(CLI::PositiveNumber);
   capture->add_option("--crf", options->crf, cli_texts::capture_crf_help)->check(CLI::Range(0, 51));
   capture->callback([&chosen, options, size, capture] {
-    if (!size->empty()) parse_size(*size, options->width, options->height);
+    if (!size->empty()) parse_frame_size(*size, options->width, options->height);
     if (capture->count("--to") > 0 && options->from >= options->to) {
       throw CLI::ValidationError(cli_texts::capture_empty_range);
     }

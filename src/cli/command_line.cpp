@@ -18,6 +18,26 @@ std::string check_folder_argument(const std::string& value) {
   return {};
 }
 
+bool parse_frame_size(const std::string& text, std::int32_t& width, std::int32_t& height) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  const std::string w = text.substr(0, x);
+  const std::string h = text.substr(x + 1);
+  const auto is_number = [](const std::string& digits) {
+    return !digits.empty() && digits.size() <= 5 &&
+           digits.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!is_number(w) || !is_number(h)) return false;
+  const std::int32_t parsed_width = std::stoi(w);
+  const std::int32_t parsed_height = std::stoi(h);
+  if (parsed_width < 1 || parsed_height < 1 || parsed_width > 16384 || parsed_height > 16384) {
+    return false;
+  }
+  width = parsed_width;
+  height = parsed_height;
+  return true;
+}
+
 namespace {
 
 int usage_error(const std::string& problem) {

@@ -24,25 +24,10 @@ struct watch_arguments {
   double at = 0.0;
 };
 
-// "WxH" with both numbers from 1 to 16384.
-bool parse_window_size(const std::string& text, std::int32_t& width, std::int32_t& height) {
-  const std::size_t x = text.find('x');
-  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
-  const std::string w = text.substr(0, x);
-  const std::string h = text.substr(x + 1);
-  if (w.find_first_not_of("0123456789") != std::string::npos ||
-      h.find_first_not_of("0123456789") != std::string::npos || w.size() > 5 || h.size() > 5) {
-    return false;
-  }
-  width = std::stoi(w);
-  height = std::stoi(h);
-  return width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
-}
-
 std::string check_window_size(const std::string& value) {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  return parse_window_size(value, width, height) ? std::string() : cli_texts::bad_window_size + value;
+  return parse_frame_size(value, width, height) ? std::string() : cli_texts::bad_window_size + value;
 }
 
 int watch_demo(const watch_arguments& arguments) {
@@ -59,7 +44,7 @@ int watch_demo(const watch_arguments& arguments) {
   watch_options options;
   options.folder_label = arguments.folder;
   options.at = arguments.at;
-  if (!arguments.window.empty()) parse_window_size(arguments.window, options.width, options.height);
+  if (!arguments.window.empty()) parse_frame_size(arguments.window, options.width, options.height);
   watch_session session;
   if (!session.open(options)) return 1;
   while (session.step()) {

@@ -98,7 +98,8 @@ void demo_engine::end_frame(float demo_time) { remove_ended_items(demo_time); }
 bool demo_engine::load_item_drawn_at(float demo_time) {
   flow_item* item = item_drawn_at(demo_time);
   if (item == nullptr || item->is_loaded()) return true;
-  // Activation copies the pending item, and copies share what was loaded.
+  // Activation moves the pending item, with what it has loaded, into the
+  // active list.
   return item->load(filesystem, &script_ready);
 }
 

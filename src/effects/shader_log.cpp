@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -110,4 +111,21 @@ std::vector<shader_log_entry> parse_shader_log(const std::string& log) {
     entries.push_back(parse_line(line));
   }
   return entries;
+}
+
+std::vector<placed_shader_message> place_shader_log(const std::string& log,
+                                                    const source_map& origins,
+                                                    const std::string& compiled_file) {
+  std::vector<placed_shader_message> placed;
+  for (const shader_log_entry& entry : parse_shader_log(log)) {
+    placed_shader_message message{compiled_file, 0, 0, entry.warning, entry.message};
+    const source_location origin = origins.locate(entry.line);
+    if (entry.line > 0 && !origin.file.empty()) {
+      message.file = origin.file;
+      message.line = origin.line;
+      message.column = entry.column;
+    }
+    placed.push_back(std::move(message));
+  }
+  return placed;
 }

@@ -23,11 +23,10 @@ std::string one_line(const std::string& text) {
 }
 
 // "file:line:column: error: message", leaving out what is not known.
-std::string located(const source_location& where, const std::string& fallback_file,
-                    const shader_log_entry& entry) {
-  std::string text = where.file.empty() ? fallback_file : where.file;
-  if (where.line > 0) {
-    text += ":" + std::to_string(where.line);
+std::string located(const placed_shader_message& entry) {
+  std::string text = entry.file;
+  if (entry.line > 0) {
+    text += ":" + std::to_string(entry.line);
     if (entry.column > 0) text += ":" + std::to_string(entry.column);
   }
   text += std::string(": ") + (entry.warning ? watch_texts::warning : watch_texts::error) + ": " +
@@ -62,19 +61,17 @@ void problem_log::shader_failed(const shader_failure& failure) {
   if (fs != nullptr && !failure.compiled_text.empty()) {
     read_with_includes(failure.name, *fs, origins);
   }
-  const std::vector<shader_log_entry> entries = parse_shader_log(failure.log);
   bool any_error = false;
-  for (const shader_log_entry& entry : entries) {
+  for (const placed_shader_message& entry : place_shader_log(failure.log, origins, failure.name)) {
     if (entry.warning) continue;
     any_error = true;
-    const source_location where =
-        entry.line > 0 ? origins.locate(entry.line) : source_location{};
-    report(located(where, failure.name, entry));
+    report(located(entry));
   }
   if (!any_error) {
-    shader_log_entry whole;
+    placed_shader_message whole;
+    whole.file = failure.name;
     whole.message = failure.log.empty() ? std::string("rejected by the driver") : failure.log;
-    report(located(source_location{}, failure.name, whole));
+    report(located(whole));
   }
 }
 

@@ -16,15 +16,6 @@ using namespace e2e;
 
 namespace {
 
-std::string without_times(const std::string& output) {
-  return std::regex_replace(output, std::regex(" at time: [^\n]*"), " at time: *");
-}
-
-std::vector<std::uint8_t> bytes_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // MP3 music, the one kind an archive may carry.
 bool write_short_demo(const temp_folder& folder) {
   write_shaders(folder);

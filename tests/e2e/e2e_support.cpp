@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -502,6 +503,37 @@ temp_folder::~temp_folder() {
 void temp_folder::write(const std::string& name, const std::string& text) const {
   fs::create_directories((path_ / name).parent_path());
   std::ofstream(path_ / name, std::ios::binary) << text;
+}
+
+std::vector<std::uint8_t> bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string without_times(const std::string& output) {
+  return std::regex_replace(output, std::regex(" at time: [^\n]*"), " at time: *");
+}
+
+std::vector<float> captured_samples(const fs::path& capture, std::size_t first_byte) {
+  const std::vector<std::uint8_t> bytes = bytes_of(capture);
+  if (first_byte >= bytes.size()) return {};
+  std::vector<float> samples((bytes.size() - first_byte) / sizeof(float));
+  std::memcpy(samples.data(), bytes.data() + first_byte, samples.size() * sizeof(float));
+  return samples;
+}
+
+bool has_sound(const std::vector<float>& samples) {
+  return std::any_of(samples.begin(), samples.end(),
+                     [](float sample) { return sample > 0.1f || sample < -0.1f; });
+}
+
+double zero_crossing_frequency(const std::vector<float>& samples, std::size_t first,
+                               std::size_t count, int rate) {
+  int crossings = 0;
+  for (std::size_t i = first + 1; i < first + count && i < samples.size(); ++i) {
+    if ((samples[i - 1] < 0.0f) != (samples[i] < 0.0f)) ++crossings;
+  }
+  return crossings / 2.0 / (static_cast<double>(count) / rate);
 }
 
 fs::path player_binary() { return fs::path(KESTRUNE_BINARY_DIR) / "kestrune"; }

@@ -150,6 +150,22 @@ private:
 
 fs::path player_binary();
 
+// The whole file as bytes.
+std::vector<std::uint8_t> bytes_of(const fs::path& file);
+// Standard output with every activation time replaced by "*", since the
+// times differ between runs.
+std::string without_times(const std::string& output);
+
+// The 32-bit float samples that SDL's disk driver wrote to `capture`, from
+// byte `first_byte` on.
+std::vector<float> captured_samples(const fs::path& capture, std::size_t first_byte = 0);
+// True when some sample is louder than 0.1.
+bool has_sound(const std::vector<float>& samples);
+// The frequency of a sine in samples [first, first + count) at `rate`, by
+// its zero crossings.
+double zero_crossing_frequency(const std::vector<float>& samples, std::size_t first,
+                               std::size_t count, int rate);
+
 // Compares standard output with the expected text line by line. An
 // expected line that ends in " at time: *" matches any activation time that
 // is a number not before the line's own start time. Returns a description

@@ -26,18 +26,6 @@ struct played {
   bool audible = false;
 };
 
-bool has_sound(const fs::path& capture) {
-  std::ifstream in(capture, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t count = bytes.size() / sizeof(float);
-  for (std::size_t i = 0; i < count; ++i) {
-    float sample = 0;
-    std::memcpy(&sample, bytes.data() + i * sizeof(float), sizeof sample);
-    if (sample > 0.1f || sample < -0.1f) return true;
-  }
-  return false;
-}
-
 played play(const private_display& display, const temp_folder& folder) {
   played result;
   const fs::path capture = folder.path() / "capture.raw";
@@ -54,19 +42,10 @@ played play(const private_display& display, const temp_folder& folder) {
   if (player.wait_for_line("- removing effect: first", 30)) result.second = centre({0, 0, 255});
   player.wait_exit(30);
   result.output = player.stdout_text();
-  result.audible = has_sound(capture);
+  result.audible = has_sound(captured_samples(capture));
   return result;
 }
 
-// Standard output without the activation times, which differ between runs.
-std::string without_times(const std::string& output) {
-  return std::regex_replace(output, std::regex(" at time: [^\n]*"), " at time: *");
-}
-
-std::vector<std::uint8_t> bytes_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 

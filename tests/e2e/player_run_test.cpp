@@ -58,20 +58,13 @@ std::string describe(rgb c) {
 // The strongest frequency of a mono float capture, by zero crossings over
 // the part that is not silent; 0 when everything is silent.
 double captured_frequency(const fs::path& capture, int rate) {
-  std::ifstream in(capture, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  const std::vector<float> samples = captured_samples(capture);
   std::size_t first = 0;
   while (first < samples.size() && std::fabs(samples[first]) < 0.05f) ++first;
   std::size_t last = samples.size();
   while (last > first && std::fabs(samples[last - 1]) < 0.05f) --last;
   if (last - first < static_cast<std::size_t>(rate / 4)) return 0.0;
-  int crossings = 0;
-  for (std::size_t i = first + 1; i < last; ++i) {
-    if ((samples[i - 1] < 0.0f) != (samples[i] < 0.0f)) ++crossings;
-  }
-  return crossings / 2.0 / (static_cast<double>(last - first) / rate);
+  return zero_crossing_frequency(samples, first, last - first, rate);
 }
 
 class player_run : public testing::Test {

@@ -31,23 +31,6 @@ constexpr int music_seconds = 20;
 // Second k of the music is a sine of 300 + 50 k Hz.
 int tone_of_second(int second) { return 300 + 50 * second; }
 
-std::vector<float> samples_from(const fs::path& capture, std::size_t first_byte) {
-  std::ifstream in(capture, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(first_byte));
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
-}
-
-double frequency_of(const std::vector<float>& samples, std::size_t first, std::size_t count) {
-  int crossings = 0;
-  for (std::size_t i = first + 1; i < first + count && i < samples.size(); ++i) {
-    if ((samples[i - 1] < 0.0f) != (samples[i] < 0.0f)) ++crossings;
-  }
-  return crossings / 2.0 / (static_cast<double>(count) / rate);
-}
-
 float loudest(const std::vector<float>& samples, std::size_t first, std::size_t count) {
   float peak = 0.0f;
   for (std::size_t i = first; i < first + count && i < samples.size(); ++i) {
@@ -130,7 +113,7 @@ protected:
     while (size_of(capture) < wanted && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return samples_from(capture, from);
+    return captured_samples(capture, from);
   }
 
   private_display display{640, 400};
@@ -152,13 +135,13 @@ TEST_F(watch_transport, seeks_move_the_picture_and_the_music_together) {
   EXPECT_GE(forward, 11.0);
   EXPECT_NE(player->stdout_text().find(" (d)"), std::string::npos);
   // The samples start a few buffers after the seek.
-  EXPECT_NEAR(frequency_of(heard, 0, rate / 5), 300 + 50 * (forward + 0.3), 60.0);
+  EXPECT_NEAR(zero_crossing_frequency(heard, 0, rate / 5, rate), 300 + 50 * (forward + 0.3), 60.0);
   EXPECT_TRUE(near(centre(yellow), yellow));
 
   key("Home");
   ASSERT_TRUE(player->wait_for_line("watch: seek to 0.00 (a)", patience)) << player->stdout_text();
   heard = next_samples(0.2);
-  EXPECT_NEAR(frequency_of(heard, 0, rate / 5), 300 + 50 * 0.3, 60.0);
+  EXPECT_NEAR(zero_crossing_frequency(heard, 0, rate / 5, rate), 300 + 50 * 0.3, 60.0);
   EXPECT_TRUE(near(centre(red), red));
 
   // Paused, the seeks land exactly where asked.

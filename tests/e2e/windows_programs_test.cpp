@@ -36,25 +36,6 @@ std::string shell_words(const std::vector<std::string>& words) {
   return line;
 }
 
-std::vector<char> bytes_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool has_sound(const fs::path& capture) {
-  const std::vector<char> bytes = bytes_of(capture);
-  for (std::size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float)) {
-    float sample = 0;
-    std::memcpy(&sample, bytes.data() + i, sizeof sample);
-    if (sample > 0.1f || sample < -0.1f) return true;
-  }
-  return false;
-}
-
-std::string without_times(const std::string& output) {
-  return std::regex_replace(output, std::regex(" at time: [^\n]*"), " at time: *");
-}
-
 class windows_programs : public testing::Test {
 protected:
   void SetUp() override {
@@ -99,7 +80,7 @@ showcase_run play_showcase(const temp_folder& folder, const std::vector<std::str
   player.wait_exit(120);
   result.output = player.stdout_text();
   result.raw_output = player.raw_stdout();
-  result.audible = has_sound(capture);
+  result.audible = has_sound(captured_samples(capture));
   return result;
 }
 
@@ -113,7 +94,7 @@ TEST_F(windows_programs, the_packer_writes_the_same_bytes_as_on_linux) {
       linux_archive.string() + "' '" + showcase.string() + "' >/dev/null 2>&1");
   run(shell_words(wine_command(windows_tool("kestrune-pack.exe"))) + "create '" +
       windows_archive.string() + "' '" + showcase.string() + "' >/dev/null 2>&1");
-  const std::vector<char> expected = bytes_of(linux_archive);
+  const std::vector<std::uint8_t> expected = bytes_of(linux_archive);
   ASSERT_GT(expected.size(), 1000u);
   EXPECT_TRUE(bytes_of(windows_archive) == expected)
       << "the Windows archive differs: " << fs::file_size(windows_archive) << " bytes against "

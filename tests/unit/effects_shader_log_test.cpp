@@ -42,4 +42,25 @@ TEST(shader_log, one_entry_per_line_with_blank_lines_and_carriage_returns_droppe
   EXPECT_TRUE(parse_shader_log("").empty());
 }
 
+TEST(shader_log, messages_are_placed_where_the_author_wrote_the_line) {
+  source_map origins;
+  origins.add_line("fx/top.fs", 1);
+  origins.add_line("fx/common.glsl", 7);
+  const auto placed = place_shader_log(
+      "0:2(5): error: in the include\n0:9(1): warning: past the text\nerror: no location", origins,
+      "fx/top.fs");
+  ASSERT_EQ(placed.size(), 3u);
+  EXPECT_EQ(placed[0].file, "fx/common.glsl");
+  EXPECT_EQ(placed[0].line, 7);
+  EXPECT_EQ(placed[0].column, 5);
+  EXPECT_FALSE(placed[0].warning);
+  // Lines the map does not know stay on the compiled file, without a place.
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_EQ(placed[i].file, "fx/top.fs");
+    EXPECT_EQ(placed[i].line, 0);
+    EXPECT_EQ(placed[i].column, 0);
+  }
+  EXPECT_TRUE(placed[1].warning);
+}
+
 }  // namespace
