@@ -37,6 +37,8 @@ struct audio_state {
   std::atomic<std::int64_t> frames_handed{0};
   // When frames_handed last changed, on the monotonic clock in nanoseconds.
   std::atomic<std::int64_t> handed_at_ns{0};
+  // frames_handed at the last seek or load: the clock never shows less.
+  std::atomic<std::int64_t> frames_at_seek{0};
 };
 
 namespace {
@@ -74,6 +76,7 @@ audio_asset::~audio_asset() { unload(); }
 bool audio_asset::load(demo_filesystem& fs) {
   unload();
   st->frames_handed = 0;
+  st->frames_at_seek = 0;
   st->handed_at_ns = monotonic_ns();
   if (!open_decoder(fs)) return false;
   if (!open_device()) {
@@ -131,6 +134,7 @@ bool audio_asset::seek(double seconds) {
   const sf_count_t target = frame < st->info.frames ? frame : st->info.frames;
   const bool moved = sf_seek(st->decoder, target, SEEK_SET) >= 0;
   st->frames_handed = frame;
+  st->frames_at_seek = frame;
   st->handed_at_ns = monotonic_ns();
   SDL_UnlockAudioDevice(st->device);
   return moved;
@@ -148,10 +152,17 @@ double audio_asset::clock_position() const {
   SDL_LockAudioDevice(st->device);
   const std::int64_t frames = st->frames_handed.load();
   const std::int64_t at_ns = st->handed_at_ns.load();
+  const std::int64_t from_frames = st->frames_at_seek.load();
   SDL_UnlockAudioDevice(st->device);
+  const double buffer = buffer_seconds();
   const double since = static_cast<double>(monotonic_ns() - at_ns) * 1e-9;
-  const double ahead = since < buffer_seconds() ? (since > 0.0 ? since : 0.0) : buffer_seconds();
-  return static_cast<double>(frames) / st->info.samplerate + ahead;
+  const double ahead = since < buffer ? (since > 0.0 ? since : 0.0) : buffer;
+  // The buffer just handed is played after the last callback; the clock runs
+  // through it from its middle, so it stays within half a buffer of the
+  // frames handed, either side.
+  const double clock = static_cast<double>(frames) / st->info.samplerate + ahead - buffer / 2.0;
+  const double from = static_cast<double>(from_frames) / st->info.samplerate;
+  return clock > from ? clock : from;
 }
 
 bool audio_asset::on_real_device() const {

@@ -30,10 +30,11 @@ public:
   // seek, counted in the device's callback, as seconds from the beginning.
   // Past the end of the music the silence handed on keeps counting.
   double position() const;
-  // The position as a clock: where the music stood at the device's last
-  // callback, advanced by the monotonic time since, but never beyond the
-  // next buffer the device will ask for. Smooth between callbacks, and
-  // re-anchored at each, so that it cannot drift from the music.
+  // The position as a clock: half a buffer before where the music stood at
+  // the device's last callback, advanced by the monotonic time since, but
+  // never beyond the next buffer the device will ask for, and never before
+  // the last seek. Smooth between callbacks, re-anchored at each, and never
+  // more than half a buffer from the frames handed.
   double clock_position() const;
   // The device's buffer in seconds: how far what is handed may run ahead of
   // what is heard. 0 when not loaded.

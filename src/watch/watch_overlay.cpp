@@ -1,7 +1,12 @@
 #include "watch/watch_overlay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <tuple>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
 
 #include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
@@ -15,6 +20,10 @@ constexpr float strip_height = 36.0f;
 constexpr int lanes = 3;
 constexpr std::size_t shown_problems = 4;
 constexpr const char* glsl_version = "#version 150";
+// How often the running time and the frame rate are brought up to date.
+constexpr std::int64_t running_redraw_ns = 50'000'000;
+// The frame rate shown is counted over half a second.
+constexpr std::int64_t frame_rate_span_ns = 500'000'000;
 
 const ImU32 strip_colour = IM_COL32(40, 40, 48, 255);
 const ImU32 item_colour = IM_COL32(70, 110, 160, 255);
@@ -51,6 +60,68 @@ void draw_strip(ImDrawList& list, ImVec2 origin, float width, const overlay_view
                playhead_colour, 2.0f);
 }
 
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The mouse reaches ImGui by polling, which is not done while the panel is
+// cached; these callbacks only note that something happened. ImGui keeps a
+// single context, so one overlay is open at a time.
+bool input_pending = false;
+GLFWcursorposfun previous_cursor_callback = nullptr;
+GLFWmousebuttonfun previous_button_callback = nullptr;
+GLFWscrollfun previous_scroll_callback = nullptr;
+
+void on_cursor(GLFWwindow* window, double x, double y) {
+  input_pending = true;
+  if (previous_cursor_callback != nullptr) previous_cursor_callback(window, x, y);
+}
+
+void on_button(GLFWwindow* window, int button, int action, int mods) {
+  input_pending = true;
+  if (previous_button_callback != nullptr) previous_button_callback(window, button, action, mods);
+}
+
+void on_scroll(GLFWwindow* window, double x, double y) {
+  input_pending = true;
+  if (previous_scroll_callback != nullptr) previous_scroll_callback(window, x, y);
+}
+
+bool any_button_down(GLFWwindow* window) {
+  for (int button = GLFW_MOUSE_BUTTON_1; button <= GLFW_MOUSE_BUTTON_LAST; ++button) {
+    if (glfwGetMouseButton(window, button) == GLFW_PRESS) return true;
+  }
+  return false;
+}
+
+// GL state the panel's drawing and copying change and must give back.
+class framebuffer_state {
+public:
+  framebuffer_state() {
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour);
+  }
+  ~framebuffer_state() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    if (scissor) glEnable(GL_SCISSOR_TEST); else glDisable(GL_SCISSOR_TEST);
+    glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
+  }
+  framebuffer_state(const framebuffer_state&) = delete;
+  framebuffer_state& operator=(const framebuffer_state&) = delete;
+  GLuint drawn_into() const { return static_cast<GLuint>(draw); }
+
+private:
+  GLint draw = 0;
+  GLint read = 0;
+  GLboolean scissor = GL_FALSE;
+  GLfloat clear_colour[4] = {};
+};
+
 }  // namespace
 
 double flow_total(const std::vector<flow_item>& flow) {
@@ -72,12 +143,20 @@ bool watch_overlay::open(GLFWwindow* window) {
   // it again in every frame costs a round trip.
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsDark();
+  // Installed first, so that ImGui's own callbacks pass the events on.
+  this->window = window;
+  input_pending = false;
+  previous_cursor_callback = glfwSetCursorPosCallback(window, on_cursor);
+  previous_button_callback = glfwSetMouseButtonCallback(window, on_button);
+  previous_scroll_callback = glfwSetScrollCallback(window, on_scroll);
   if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) {
+    restore_callbacks();
     ImGui::DestroyContext();
     return false;
   }
   if (!ImGui_ImplOpenGL3_Init(glsl_version)) {
     ImGui_ImplGlfw_Shutdown();
+    restore_callbacks();
     ImGui::DestroyContext();
     return false;
   }
@@ -85,12 +164,106 @@ bool watch_overlay::open(GLFWwindow* window) {
   return true;
 }
 
+void watch_overlay::restore_callbacks() {
+  glfwSetCursorPosCallback(window, previous_cursor_callback);
+  glfwSetMouseButtonCallback(window, previous_button_callback);
+  glfwSetScrollCallback(window, previous_scroll_callback);
+  previous_cursor_callback = nullptr;
+  previous_button_callback = nullptr;
+  previous_scroll_callback = nullptr;
+}
+
 void watch_overlay::close() {
   if (!opened) return;
+  release_cache();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
+  restore_callbacks();
   ImGui::DestroyContext();
   opened = false;
+}
+
+void watch_overlay::toggle() {
+  visible = !visible;
+  cache_valid = false;
+}
+
+watch_overlay::panel_state watch_overlay::state_of(const overlay_view& view) {
+  panel_state state;
+  state.flow = view.flow;
+  state.flow_size = view.flow != nullptr ? view.flow->size() : 0;
+  state.drawn = view.drawn != nullptr ? static_cast<int>(view.drawn->flow_position) : -1;
+  state.paused = view.paused;
+  state.looping = view.looping;
+  state.loop_start = view.loop_start;
+  state.loop_end = view.loop_end;
+  state.problem_count = view.problem_count;
+  const ImGuiIO& io = ImGui::GetIO();
+  state.display_width = io.DisplaySize.x;
+  state.display_height = io.DisplaySize.y;
+  return state;
+}
+
+bool watch_overlay::same(const panel_state& a, const panel_state& b) {
+  const auto key = [](const panel_state& s) {
+    return std::tie(s.flow, s.flow_size, s.drawn, s.paused, s.looping, s.loop_start, s.loop_end,
+                    s.problem_count, s.display_width, s.display_height);
+  };
+  return key(a) == key(b);
+}
+
+bool watch_overlay::redraw_due(const overlay_view& view, std::int64_t now) const {
+  if (!cache_valid || input_pending || any_button_down(window)) return true;
+  if (view.framebuffer_width != cache_width || view.framebuffer_height != cache_height) return true;
+  if (!same(state_of(view), drawn_state)) return true;
+  if (view.time == drawn_time) return false;
+  // A paused time that moved was a seek: shown at once.
+  return view.paused || now - drawn_at_ns >= running_redraw_ns;
+}
+
+bool watch_overlay::make_cache(int width, int height) {
+  if (cache_framebuffer != 0 && width == cache_width && height == cache_height) return true;
+  release_cache();
+  if (width <= 0 || height <= 0) return false;
+  GLint previous_texture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
+  glGenTextures(1, &cache_texture);
+  glBindTexture(GL_TEXTURE_2D, cache_texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
+  glGenFramebuffers(1, &cache_framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, cache_framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cache_texture, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    release_cache();
+    return false;
+  }
+  cache_width = width;
+  cache_height = height;
+  return true;
+}
+
+void watch_overlay::release_cache() {
+  if (cache_framebuffer != 0) glDeleteFramebuffers(1, &cache_framebuffer);
+  if (cache_texture != 0) glDeleteTextures(1, &cache_texture);
+  cache_framebuffer = 0;
+  cache_texture = 0;
+  cache_width = 0;
+  cache_height = 0;
+  cache_valid = false;
+}
+
+void watch_overlay::copy_panel() const {
+  if (panel_width <= 0 || panel_height <= 0) return;
+  // A copy of the same size and format, where blending the panel onto the
+  // frame would shade every pixel of it.
+  framebuffer_state saved;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_framebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(panel_x, panel_y, panel_x + panel_width, panel_y + panel_height, panel_x, panel_y,
+                    panel_x + panel_width, panel_y + panel_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 bool watch_overlay::draw(const overlay_view& view, double& seek_to) {
@@ -101,15 +274,41 @@ bool watch_overlay::draw(const overlay_view& view, double& seek_to) {
     // keys and the mouse afresh at each new frame; only typed characters
     // queue up, and nothing here wants them.
     io.InputQueueCharacters.resize(0);
+    input_pending = false;
     return false;
   }
+  const std::int64_t now = now_ns();
+  ++frames_counted;
+  if (counted_since == 0) counted_since = now;
+  if (now - counted_since >= frame_rate_span_ns) {
+    shown_fps = frames_counted * 1e9 / static_cast<double>(now - counted_since);
+    frames_counted = 0;
+    counted_since = now;
+  }
+  bool asked = false;
+  if (redraw_due(view, now)) {
+    asked = draw_panel(view, seek_to);
+    drawn_at_ns = now;
+    drawn_time = view.time;
+    drawn_state = state_of(view);
+    // A press and its release may come in one batch of events: the panel
+    // is drawn again until ImGui has seen the button go up. ImGui also
+    // sizes a new window over its first frames: drawn until it settles.
+    input_pending = ImGui::IsAnyItemActive() || !panel_settled;
+  }
+  if (cache_valid) copy_panel();
+  return asked;
+}
+
+bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
+  ImGuiIO& io = ImGui::GetIO();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
   const double total = view.flow != nullptr ? std::max(flow_total(*view.flow), 1.0) : 1.0;
   ImGui::SetNextWindowPos(ImVec2(8.0f, io.DisplaySize.y - 8.0f), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x - 16.0f, 0.0f), ImGuiCond_Always);
-  ImGui::SetNextWindowBgAlpha(0.75f);
+  ImGui::SetNextWindowBgAlpha(1.0f);
   ImGui::Begin("watch", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
@@ -119,8 +318,7 @@ bool watch_overlay::draw(const overlay_view& view, double& seek_to) {
     ImGui::Text(" loop %.2f - %.2f", view.loop_start, view.loop_end);
   }
   ImGui::SameLine();
-  ImGui::Text("  %.0f fps  %.2f ms", static_cast<double>(io.Framerate),
-              io.Framerate > 0.0f ? 1000.0 / static_cast<double>(io.Framerate) : 0.0);
+  ImGui::Text("  %.0f fps  %.2f ms", shown_fps, shown_fps > 0.0 ? 1000.0 / shown_fps : 0.0);
 
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -145,8 +343,40 @@ bool watch_overlay::draw(const overlay_view& view, double& seek_to) {
       ImGui::TextColored(problem_colour, "%s", (*view.problems)[i].c_str());
     }
   }
+  const ImVec2 position = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
   ImGui::End();
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+  ImDrawData* const data = ImGui::GetDrawData();
+  const int width_px = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+  const int height_px = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+  framebuffer_state saved;
+  if (!make_cache(width_px, height_px)) {
+    // No texture to keep it in: drawn straight onto the frame.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, saved.drawn_into());
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    return asked;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, cache_framebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(data);
+  const ImVec2 scale = data->FramebufferScale;
+  const int left = std::max(0, static_cast<int>(std::floor(position.x * scale.x)));
+  const int right = std::min(cache_width, static_cast<int>(std::ceil((position.x + size.x) * scale.x)));
+  const int top = std::max(0, static_cast<int>(std::floor(position.y * scale.y)));
+  const int bottom = std::min(cache_height, static_cast<int>(std::ceil((position.y + size.y) * scale.y)));
+  const int x = left;
+  const int y = cache_height - bottom;
+  const int w = std::max(0, right - left);
+  const int h = std::max(0, bottom - top);
+  panel_settled = cache_valid && x == panel_x && y == panel_y && w == panel_width && h == panel_height;
+  panel_x = x;
+  panel_y = y;
+  panel_width = w;
+  panel_height = h;
+  cache_valid = true;
   return asked;
 }

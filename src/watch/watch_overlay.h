@@ -4,7 +4,15 @@
 // highlighted) and a playhead to click or drag, the pause and loop state,
 // the frame rate, and the last problems. Hidden, it draws nothing, so the
 // frames are the player's own.
+//
+// A software rasteriser spends more on ImGui's blended, textured triangles
+// than on a simple scene, so the panel is drawn opaque into a texture of its
+// own and copied onto each frame; it is drawn again only when what it shows
+// changes: input, a state shown in it, or the running time (a few times a
+// second).
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -21,6 +29,10 @@ struct overlay_view {
   double loop_start = 0.0;
   double loop_end = 0.0;
   const std::deque<std::string>* problems = nullptr;
+  // Problems reported so far: a new one redraws the panel.
+  std::size_t problem_count = 0;
+  int framebuffer_width = 0;
+  int framebuffer_height = 0;
 };
 
 class watch_overlay {
@@ -34,7 +46,7 @@ public:
   // already installed); false when the back ends could not start.
   bool open(GLFWwindow* window);
   void close();
-  void toggle() { visible = !visible; }
+  void toggle();
   bool shown() const { return visible; }
 
   // One frame of the overlay after the demo's frame. True when the author
@@ -42,9 +54,50 @@ public:
   bool draw(const overlay_view& view, double& seek_to);
 
 private:
+  // What the panel shows apart from the running time.
+  struct panel_state {
+    const std::vector<flow_item>* flow = nullptr;
+    std::size_t flow_size = 0;
+    int drawn = -1;
+    bool paused = false;
+    bool looping = false;
+    double loop_start = 0.0;
+    double loop_end = 0.0;
+    std::size_t problem_count = 0;
+    float display_width = 0.0f;
+    float display_height = 0.0f;
+  };
+  static bool same(const panel_state& a, const panel_state& b);
+  static panel_state state_of(const overlay_view& view);
+  bool redraw_due(const overlay_view& view, std::int64_t now_ns) const;
+  bool draw_panel(const overlay_view& view, double& seek_to);
+  bool make_cache(int width, int height);
+  void release_cache();
+  void copy_panel() const;
+  void restore_callbacks();
+
+  GLFWwindow* window = nullptr;
   bool opened = false;
   bool visible = false;
   double last_asked = -1.0;
+
+  unsigned cache_framebuffer = 0;
+  unsigned cache_texture = 0;
+  int cache_width = 0;
+  int cache_height = 0;
+  bool cache_valid = false;
+  // The panel in framebuffer pixels, origin at the bottom left.
+  int panel_x = 0;
+  int panel_y = 0;
+  int panel_width = 0;
+  int panel_height = 0;
+  bool panel_settled = false;
+  panel_state drawn_state;
+  double drawn_time = 0.0;
+  std::int64_t drawn_at_ns = 0;
+  int frames_counted = 0;
+  std::int64_t counted_since = 0;
+  double shown_fps = 0.0;
 };
 
 // The end of the last item: the length the strip shows.

@@ -223,6 +223,12 @@ void watch_session::draw_overlay(float time) {
   view.loop_start = transport.loop_start();
   view.loop_end = transport.loop_end();
   view.problems = &problems.recent();
+  view.problem_count = problems.count();
+  view.framebuffer_width = framebuffer_width;
+  view.framebuffer_height = framebuffer_height;
+  view.problem_count = problems.count();
+  view.framebuffer_width = framebuffer_width;
+  view.framebuffer_height = framebuffer_height;
   double asked = 0.0;
   if (overlay.draw(view, asked)) {
     has_seek_request = true;

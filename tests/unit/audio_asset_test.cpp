@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -341,6 +342,44 @@ TEST_F(audio_asset_test, start_stop_and_unload_follow_the_loaded_state) {
   EXPECT_TRUE(music.unload());
   EXPECT_FALSE(music.start());
   EXPECT_FALSE(music.stop());
+}
+
+// The clock that drives watch mode's demo time: it never runs backwards,
+// never shows less than the last seek, keeps within half a buffer of the
+// frames handed to the device either side, and keeps the music's pace.
+TEST_F(audio_asset_test, the_clock_keeps_within_half_a_buffer_of_the_frames_handed) {
+  ASSERT_TRUE(run("sox -n -r 44100 -c 1 long.wav synth 4 sine 440 vol 0.5"));
+  ::unsetenv("SDL_DISKAUDIODELAY");  // the disk driver at the music's own pace
+  demo_filesystem loose;
+  audio_asset music;
+  music.path = "long.wav";
+  ASSERT_TRUE(music.load(loose));
+  const double buffer = music.buffer_seconds();
+  ASSERT_GT(buffer, 0.0);
+  ASSERT_TRUE(music.seek(1.0));
+  EXPECT_EQ(music.clock_position(), 1.0) << "not before the seek";
+  ASSERT_TRUE(music.start());
+  const auto began = std::chrono::steady_clock::now();
+  const double first = music.clock_position();
+  double last = first;
+  int samples = 0;
+  while (std::chrono::steady_clock::now() - began < std::chrono::milliseconds(600)) {
+    const double handed_before = music.position();
+    const double clock = music.clock_position();
+    const double handed_after = music.position();
+    ASSERT_GE(clock, last) << "the clock ran backwards";
+    ASSERT_GE(clock, 1.0);
+    last = clock;
+    if (handed_before == handed_after) {
+      ASSERT_LE(std::fabs(clock - handed_before), buffer / 2.0 + 1e-9) << "at sample " << samples;
+      ++samples;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_GT(samples, 100);
+  EXPECT_NEAR(last - first, elapsed, buffer) << "the clock keeps the music's pace";
+  EXPECT_TRUE(music.unload());
 }
 
 TEST_F(audio_asset_test, copies_carry_ref_and_path_only) {
