@@ -234,6 +234,36 @@ TEST_F(watch_transport, the_overlay_shows_hides_and_seeks_by_a_click_on_its_stri
   EXPECT_TRUE(player->wait_exit(patience));
 }
 
+TEST_F(watch_transport, f_fills_the_screen_and_gives_the_window_back) {
+  start({"watch", "--at", "6.5"});
+  EXPECT_TRUE(near(centre(yellow), yellow));
+  const auto geometry_becomes = [this](auto wanted) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+    rect now = window_geometry(display.name(), window);
+    while (!wanted(now) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      now = window_geometry(display.name(), window);
+    }
+    return now;
+  };
+
+  key("f");
+  const rect full = geometry_becomes([](const rect& r) { return r.width == 640 && r.height == 400; });
+  EXPECT_EQ(full.width, 640);
+  EXPECT_EQ(full.height, 400);
+  // The demo draws over the whole screen, far corners included.
+  EXPECT_TRUE(near(wait_for_colour(display, 636, 396, yellow, patience), yellow));
+  EXPECT_TRUE(near(wait_for_colour(display, 3, 3, yellow, patience), yellow));
+
+  key("f");
+  const rect back = geometry_becomes([](const rect& r) { return r.width == 320 && r.height == 180; });
+  EXPECT_EQ(back.width, 320);
+  EXPECT_EQ(back.height, 180);
+  EXPECT_TRUE(near(wait_for_colour(display, back.x + 160, back.y + 90, yellow, patience), yellow));
+  key("Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+}
+
 TEST_F(watch_transport, frames_with_the_overlay_hidden_are_the_players_frames) {
   // A picture that varies over the window but not in time, so that frames
   // of the two programs at different moments must still be equal.
