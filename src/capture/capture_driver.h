@@ -24,7 +24,7 @@ public:
   // line on standard error and no output file is left.
   capture_status run();
 
-  // Frames read back (RGBA, bottom row first) go to `sink` on the drawing
+  // Frames read back (BGRA, bottom row first) go to `sink` on the drawing
   // thread instead of the encoder, and no file is written: for measuring
   // the drawing apart from the encoding. The sink returns false to stop.
   using frame_sink = std::function<bool(std::vector<std::uint8_t>& pixels)>;

@@ -15,7 +15,7 @@ public:
   frame_reader& operator=(const frame_reader&) = delete;
 
   bool open(std::int32_t width, std::int32_t height);
-  // Queues the read of the back buffer of framebuffer 0 (RGBA, bottom row
+  // Queues the read of the back buffer of framebuffer 0 (BGRA, bottom row
   // first).
   void queue_read();
   // Reads are queued two deep; the older one must be taken before a third.

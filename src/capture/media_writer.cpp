@@ -203,7 +203,7 @@ bool media_state::open_video() {
   picture->width = v.width;
   picture->height = v.height;
   if (av_frame_get_buffer(picture.get(), 0) < 0) return fail(capture_texts::encoder_failed, AVERROR(ENOMEM));
-  scaler = sws_getContext(v.width, v.height, AV_PIX_FMT_RGBA, v.width, v.height, v.pix_fmt,
+  scaler = sws_getContext(v.width, v.height, AV_PIX_FMT_BGRA, v.width, v.height, v.pix_fmt,
                           SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
                           nullptr);
   if (scaler == nullptr) return fail(std::string(capture_texts::encoder_failed) + "swscale");
@@ -280,13 +280,13 @@ bool media_state::convert_soundtrack(const soundtrack& music) {
   return true;
 }
 
-bool media_writer::write_frame(const std::uint8_t* rgba_bottom_up) {
+bool media_writer::write_frame(const std::uint8_t* bgra_bottom_up) {
   if (!st->header_written) return false;
   AVCodecContext& v = *st->video;
   if (av_frame_make_writable(st->picture.get()) < 0) return st->fail(capture_texts::encoder_failed, AVERROR(ENOMEM));
   // GL reads rows bottom up: start at the last row and walk backwards.
   const int stride = v.width * 4;
-  const std::uint8_t* source[1] = {rgba_bottom_up + static_cast<std::ptrdiff_t>(stride) * (v.height - 1)};
+  const std::uint8_t* source[1] = {bgra_bottom_up + static_cast<std::ptrdiff_t>(stride) * (v.height - 1)};
   const int source_stride[1] = {-stride};
   sws_scale(st->scaler, source, source_stride, 0, v.height, st->picture->data, st->picture->linesize);
   st->picture->pts = st->next_video_pts++;

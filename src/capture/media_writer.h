@@ -1,7 +1,7 @@
 #pragma once
 // The video file through FFmpeg's libraries: H.264 and AAC (.mp4, .mkv,
 // .mov), VP9 and Opus (.webm), or a PNG sequence. Frames come in as the GPU
-// reads them back (RGBA, bottom row first); the soundtrack is encoded
+// reads them back (BGRA, bottom row first); the soundtrack is encoded
 // alongside them so that the streams interleave.
 //
 // Settings fixed for repeatable output: a fixed encoder thread count (never
@@ -38,7 +38,7 @@ public:
   // `music` may be null or empty: no audio stream then. It must outlive
   // the writer.
   bool open(const media_settings& settings, const soundtrack* music);
-  bool write_frame(const std::uint8_t* rgba_bottom_up);
+  bool write_frame(const std::uint8_t* bgra_bottom_up);
   // Flushes the encoders and closes the file; false if anything failed.
   bool finish();
   const std::string& error() const;
