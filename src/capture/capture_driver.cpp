@@ -35,19 +35,6 @@ namespace {
 constexpr std::int32_t fallback_width = 1920;
 constexpr std::int32_t fallback_height = 1080;
 
-// A software renderer (Mesa's llvmpipe) rasterises on as many threads as
-// the machine has cores, and they meet at a barrier in every frame: when
-// the encoder's threads take a core, the whole frame waits for the thread
-// that lost it. The renderer is given the cores the encoder leaves (at
-// least one), so that drawing and encoding run side by side. The variable
-// is read when the GL library first opens the display; an author's own
-// setting is kept. Rendering does not depend on it: the frames are the same.
-void leave_cores_to_the_encoder() {
-  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  const long rasterisers = std::max(1L, cores - video_encoder_threads);
-  setenv("LP_NUM_THREADS", std::to_string(rasterisers).c_str(), 0);
-}
-
 // The windowing library and the hidden window, released last: after the
 // engine, whose effects' GL objects live in the window's context.
 class hidden_window {
@@ -56,10 +43,7 @@ public:
     if (window != nullptr) glfwDestroyWindow(window);
     if (started) glfwTerminate();
   }
-  bool start() {
-    leave_cores_to_the_encoder();
-    return started = glfwInit() == GLFW_TRUE;
-  }
+  bool start() { return started = glfwInit() == GLFW_TRUE; }
   // The effects draw their final pass into framebuffer 0, so the window's
   // own framebuffer is the capture's canvas: an unmapped window of exactly
   // the capture size. X lets a window be larger than its screen; the size

@@ -20,6 +20,8 @@ extern "C" {
 
 namespace {
 
+// Fixed, so that the same capture gives the same bits on any machine.
+constexpr int video_threads = 2;
 constexpr const char* x264_preset = "medium";
 constexpr std::int64_t aac_bit_rate = 192000;
 constexpr std::int64_t opus_bit_rate = 160000;
@@ -165,7 +167,7 @@ bool media_state::open_video() {
   v.height = settings.height;
   v.time_base = AVRational{1, settings.fps};
   v.framerate = AVRational{settings.fps, 1};
-  v.thread_count = settings.kind == output_kind::png_sequence ? 1 : video_encoder_threads;
+  v.thread_count = settings.kind == output_kind::png_sequence ? 1 : video_threads;
   v.flags |= AV_CODEC_FLAG_BITEXACT;
   if (format->oformat->flags & AVFMT_GLOBALHEADER) v.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* options = nullptr;

@@ -18,10 +18,6 @@
 class soundtrack;
 struct media_state;
 
-// Threads of the video encoder: fixed, so that the same capture gives the
-// same bits on any machine.
-constexpr int video_encoder_threads = 2;
-
 struct media_settings {
   output_kind kind = output_kind::h264_aac;
   std::string path;    // where to write (the temporary name)
