@@ -94,12 +94,12 @@ int pack(const std::vector<std::string>& tool, const fs::path& archive, const fs
   return status.empty() ? -1 : std::atoi(status.c_str());
 }
 
-// The help line of `command`: the line that starts with it after the
-// indentation.
-std::string help_line(const std::string& help, const std::string& command) {
-  std::smatch found;
-  if (!std::regex_search(help, found, std::regex("\\n +" + command + " [^\\n]*"))) return "";
-  return found[0].str().substr(1);
+// The help's paragraph of `command`: its name alone on a line, up to the
+// next empty line.
+std::string help_of(const std::string& help, const std::string& command) {
+  const std::size_t start = help.find("\n" + command + "\n");
+  if (start == std::string::npos) return "";
+  return help.substr(start + 1, help.find("\n\n", start + 1) - start - 1);
 }
 
 }  // namespace
@@ -193,10 +193,10 @@ TEST_F(windows_programs, help_lists_watch_and_names_capture_as_linux_only_and_ca
   ASSERT_TRUE(helped.wait_exit(60));
   EXPECT_EQ(helped.exit_status(), 0);
   const std::string help = helped.stdout_text();
-  const std::string watch = help_line(help, "watch");
+  const std::string watch = help_of(help, "watch");
   EXPECT_NE(watch.find("reload every file"), std::string::npos) << help;
   EXPECT_EQ(watch.find("Linux-only"), std::string::npos) << watch;
-  EXPECT_NE(help_line(help, "capture").find("Linux-only"), std::string::npos) << help;
+  EXPECT_NE(help_of(help, "capture").find("Linux-only"), std::string::npos) << help;
 
   player_process captured(folder.path(), "", {}, {"capture", "-o", "demo.mp4"});
   ASSERT_TRUE(captured.wait_exit(60));
