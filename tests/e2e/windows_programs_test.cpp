@@ -189,7 +189,11 @@ TEST_F(windows_programs, the_packer_replaces_an_existing_archive_as_on_linux) {
 
 TEST_F(windows_programs, help_lists_watch_and_names_capture_as_linux_only_and_capture_says_why) {
   temp_folder folder("help");
-  player_process helped(folder.path(), "", {}, {"--help"});
+  // The run's own display, if any: no window is needed, but a Wine program
+  // started without one leaves Wine's desktop without a screen.
+  const char* run_display = std::getenv("DISPLAY");
+  const std::string display = run_display != nullptr ? run_display : "";
+  player_process helped(folder.path(), display, {}, {"--help"});
   ASSERT_TRUE(helped.wait_exit(60));
   EXPECT_EQ(helped.exit_status(), 0);
   const std::string help = helped.stdout_text();
@@ -198,7 +202,7 @@ TEST_F(windows_programs, help_lists_watch_and_names_capture_as_linux_only_and_ca
   EXPECT_EQ(watch.find("Linux-only"), std::string::npos) << watch;
   EXPECT_NE(help_of(help, "capture").find("Linux-only"), std::string::npos) << help;
 
-  player_process captured(folder.path(), "", {}, {"capture", "-o", "demo.mp4"});
+  player_process captured(folder.path(), display, {}, {"capture", "-o", "demo.mp4"});
   ASSERT_TRUE(captured.wait_exit(60));
   EXPECT_EQ(captured.exit_status(), 1);
   EXPECT_EQ(captured.stderr_text(),
