@@ -1,4 +1,4 @@
-// A command whose libraries this build does not have (capture and watch on
+// A command whose libraries this build does not have (capture on
 // Windows for now): it is listed in the help with the reason, and running
 // it says the same instead of calling its options unknown.
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -203,13 +204,26 @@ player_process::~player_process() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+  ended_ = true;
   if (out_reader_.joinable()) out_reader_.join();
   if (err_reader_.joinable()) err_reader_.join();
 }
 
 void player_process::read_pipe(int fd, bool is_stdout) {
   char buffer[4096];
+  // Programs the player starts may hold the pipe after it ended (Wine's
+  // helper processes inherit it and outlive it): once the player has ended,
+  // what it wrote is read until the pipe is quiet, not until its last
+  // writer is gone.
   for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, 100);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0) break;
+    if (polled == 0) {
+      if (ended_) break;
+      continue;
+    }
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -263,6 +277,7 @@ bool player_process::wait_exit(double timeout_seconds) {
     waitpid(pid_, &status, 0);
     exited_ = true;
   }
+  ended_ = true;
   if (out_reader_.joinable()) out_reader_.join();
   if (err_reader_.joinable()) err_reader_.join();
   return ended;

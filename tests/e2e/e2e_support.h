@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +86,8 @@ private:
   pid_t pid_ = -1;
   bool windows_ = false;
   bool exited_ = false;
+  // Set once the player is gone, for the pipe readers.
+  std::atomic<bool> ended_{false};
   int exit_status_ = -1;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -1,11 +1,13 @@
 // The Windows programs under Wine against the Linux ones: the same archive
 // from both packers, the showcase with the same standard output (times
 // aside, each CR LF read as LF) and its music reaching SDL's disk driver,
-// pictures of two of its scenes, and the help naming capture as missing.
-// Skipped unless KESTRUNE_E2E_PLAYER names a Windows player.
+// pictures of two of its scenes, and the help listing watch and naming
+// capture as missing. Skipped unless KESTRUNE_E2E_PLAYER names a Windows
+// player.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -84,6 +86,22 @@ showcase_run play_showcase(const temp_folder& folder, const std::vector<std::str
   return result;
 }
 
+// Runs `tool create archive folder`; its exit status, -1 when it did not
+// say.
+int pack(const std::vector<std::string>& tool, const fs::path& archive, const fs::path& folder) {
+  const std::string status = run(shell_words(tool) + "create '" + archive.string() + "' '" +
+                                 folder.string() + "' >/dev/null 2>&1; echo $?");
+  return status.empty() ? -1 : std::atoi(status.c_str());
+}
+
+// The help's paragraph of `command`: its name alone on a line, up to the
+// next empty line.
+std::string help_of(const std::string& help, const std::string& command) {
+  const std::size_t start = help.find("\n" + command + "\n");
+  if (start == std::string::npos) return "";
+  return help.substr(start + 1, help.find("\n\n", start + 1) - start - 1);
+}
+
 }  // namespace
 
 TEST_F(windows_programs, the_packer_writes_the_same_bytes_as_on_linux) {
@@ -136,14 +154,55 @@ TEST_F(windows_programs, the_showcase_plays_as_on_linux_with_its_music) {
   }
 }
 
-TEST_F(windows_programs, help_names_capture_as_linux_only_and_capture_says_why_it_fails) {
+TEST_F(windows_programs, the_packer_replaces_an_existing_archive_as_on_linux) {
+  // A larger archive is already there, beside the folder or inside it
+  // (where the packer must leave it out of the new one); both packers
+  // replace it with the same bytes and leave nothing else behind.
+  const std::vector<std::string> linux_tool{
+      (fs::path(KESTRUNE_BINARY_DIR) / "kestrune-pack").string()};
+  const std::vector<std::string> windows_tool_words = wine_command(windows_tool("kestrune-pack.exe"));
+  for (const char* archive_name : {"demo.dat", "demo/demo.dat"}) {
+    std::vector<std::uint8_t> written[2];
+    for (int side = 0; side < 2; ++side) {
+      const std::vector<std::string>& tool = side == 0 ? linux_tool : windows_tool_words;
+      temp_folder out(side == 0 ? "repack-linux" : "repack-windows");
+      out.write("demo/data/scene.fs", "#version 420 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+      out.write("demo/data/demo.json", "{ \"flow\": [] }\n");
+      const fs::path archive = out.path() / archive_name;
+      ASSERT_EQ(pack(tool, archive, showcase), 0) << archive_name;
+      const std::uintmax_t old_size = fs::file_size(archive);
+
+      EXPECT_EQ(pack(tool, archive, out.path() / "demo"), 0) << archive_name;
+      written[side] = bytes_of(archive);
+      EXPECT_LT(written[side].size(), old_size) << archive_name;
+      for (const auto& entry : fs::recursive_directory_iterator(out.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos)
+            << entry.path();
+      }
+    }
+    ASSERT_FALSE(written[0].empty()) << archive_name;
+    EXPECT_TRUE(written[1] == written[0])
+        << archive_name << ": " << written[1].size() << " bytes on Windows against "
+        << written[0].size() << " on Linux";
+  }
+}
+
+TEST_F(windows_programs, help_lists_watch_and_names_capture_as_linux_only_and_capture_says_why) {
   temp_folder folder("help");
-  player_process helped(folder.path(), "", {}, {"--help"});
+  // The run's own display, if any: no window is needed, but a Wine program
+  // started without one leaves Wine's desktop without a screen.
+  const char* run_display = std::getenv("DISPLAY");
+  const std::string display = run_display != nullptr ? run_display : "";
+  player_process helped(folder.path(), display, {}, {"--help"});
   ASSERT_TRUE(helped.wait_exit(60));
   EXPECT_EQ(helped.exit_status(), 0);
-  EXPECT_NE(helped.stdout_text().find("Linux-only"), std::string::npos) << helped.stdout_text();
+  const std::string help = helped.stdout_text();
+  const std::string watch = help_of(help, "watch");
+  EXPECT_NE(watch.find("reload every file"), std::string::npos) << help;
+  EXPECT_EQ(watch.find("Linux-only"), std::string::npos) << watch;
+  EXPECT_NE(help_of(help, "capture").find("Linux-only"), std::string::npos) << help;
 
-  player_process captured(folder.path(), "", {}, {"capture", "-o", "demo.mp4"});
+  player_process captured(folder.path(), display, {}, {"capture", "-o", "demo.mp4"});
   ASSERT_TRUE(captured.wait_exit(60));
   EXPECT_EQ(captured.exit_status(), 1);
   EXPECT_EQ(captured.stderr_text(),
