@@ -235,6 +235,10 @@ TEST_F(watch_transport, the_overlay_shows_hides_and_seeks_by_a_click_on_its_stri
 }
 
 TEST_F(watch_transport, f_fills_the_screen_and_gives_the_window_back) {
+  if (windows_player()) {
+    GTEST_SKIP() << "under Wine the full-screen monitor is Wine's desktop (the run's 1920x1080 screen), "
+                    "not this test's display";
+  }
   start({"watch", "--at", "6.5"});
   EXPECT_TRUE(near(centre(yellow), yellow));
   const auto geometry_becomes = [this](auto wanted) {
