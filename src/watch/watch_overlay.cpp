@@ -1,7 +1,6 @@
 #include "watch/watch_overlay.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <tuple>
 
@@ -12,6 +11,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "core/demo_clock.h"
 #include "core/flow_item.h"
 
 namespace {
@@ -58,12 +58,6 @@ void draw_strip(ImDrawList& list, ImVec2 origin, float width, const overlay_view
   const float head = x_of(view.time);
   list.AddLine(ImVec2(head, origin.y - 2.0f), ImVec2(head, origin.y + strip_height + 2.0f),
                playhead_colour, 2.0f);
-}
-
-std::int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // The mouse reaches ImGui by polling, which is not done while the panel is
@@ -198,16 +192,13 @@ watch_overlay::panel_state watch_overlay::state_of(const overlay_view& view) {
   state.loop_start = view.loop_start;
   state.loop_end = view.loop_end;
   state.problem_count = view.problem_count;
-  const ImGuiIO& io = ImGui::GetIO();
-  state.display_width = io.DisplaySize.x;
-  state.display_height = io.DisplaySize.y;
   return state;
 }
 
 bool watch_overlay::same(const panel_state& a, const panel_state& b) {
   const auto key = [](const panel_state& s) {
     return std::tie(s.flow, s.flow_size, s.drawn, s.paused, s.looping, s.loop_start, s.loop_end,
-                    s.problem_count, s.display_width, s.display_height);
+                    s.problem_count);
   };
   return key(a) == key(b);
 }
@@ -229,9 +220,8 @@ bool watch_overlay::make_cache(int width, int height) {
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
   glGenTextures(1, &cache_texture);
   glBindTexture(GL_TEXTURE_2D, cache_texture);
+  // Only rendered into and copied from, never sampled: no filtering set.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
   glGenFramebuffers(1, &cache_framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, cache_framebuffer);
@@ -277,7 +267,7 @@ bool watch_overlay::draw(const overlay_view& view, double& seek_to) {
     input_pending = false;
     return false;
   }
-  const std::int64_t now = now_ns();
+  const std::int64_t now = demo_clock_now();
   ++frames_counted;
   if (counted_since == 0) counted_since = now;
   if (now - counted_since >= frame_rate_span_ns) {

@@ -54,7 +54,8 @@ public:
   bool draw(const overlay_view& view, double& seek_to);
 
 private:
-  // What the panel shows apart from the running time.
+  // What the panel shows apart from the running time (its size follows the
+  // framebuffer's, compared apart).
   struct panel_state {
     const std::vector<flow_item>* flow = nullptr;
     std::size_t flow_size = 0;
@@ -64,8 +65,6 @@ private:
     double loop_start = 0.0;
     double loop_end = 0.0;
     std::size_t problem_count = 0;
-    float display_width = 0.0f;
-    float display_height = 0.0f;
   };
   static bool same(const panel_state& a, const panel_state& b);
   static panel_state state_of(const overlay_view& view);
