@@ -33,6 +33,27 @@ const ImU32 playhead_colour = IM_COL32(255, 60, 60, 255);
 const ImU32 label_colour = IM_COL32(255, 255, 255, 255);
 const ImVec4 problem_colour(1.0f, 0.45f, 0.4f, 1.0f);
 
+const ImVec2 bar_padding(8.0f, 4.0f);
+// Software rasterisers such as Mesa's work in tiles of 64 by 64 pixels from
+// the top left of the window: a bar across the top whose height is a whole
+// number of tiles is copied onto the frame as plain memory and takes the
+// place of the demo's pixels there, where a part of a tile is shaded pixel
+// by pixel. (This is also why the watch window has no depth buffer.)
+constexpr float tile_pixels = 64.0f;
+
+// The bar's height for a number of problem lines, in ImGui's units: what
+// it holds, rounded up to whole tiles of the framebuffer.
+float bar_height(std::size_t problem_lines) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float content = bar_padding.y * 2.0f + ImGui::GetTextLineHeight() + style.ItemSpacing.y +
+                        strip_height +
+                        static_cast<float>(problem_lines) * ImGui::GetTextLineHeightWithSpacing();
+  const float scale = io.DisplayFramebufferScale.y > 0.0f ? io.DisplayFramebufferScale.y : 1.0f;
+  const float pixels = std::ceil(content * scale / tile_pixels) * tile_pixels;
+  return std::min(pixels / scale, io.DisplaySize.y);
+}
+
 void draw_strip(ImDrawList& list, ImVec2 origin, float width, const overlay_view& view,
                 double total) {
   const auto x_of = [&](double t) {
@@ -116,6 +137,102 @@ private:
   GLfloat clear_colour[4] = {};
 };
 
+// The state the panel's copy onto the frame changes and must give back.
+class copy_state {
+public:
+  copy_state() {
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertex_array);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active_texture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask);
+    scissor = glIsEnabled(GL_SCISSOR_TEST);
+    blend = glIsEnabled(GL_BLEND);
+    cull = glIsEnabled(GL_CULL_FACE);
+  }
+  ~copy_state() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glUseProgram(static_cast<GLuint>(program));
+    glBindVertexArray(static_cast<GLuint>(vertex_array));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glBindSampler(0, static_cast<GLuint>(sampler));
+    glActiveTexture(static_cast<GLenum>(active_texture));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glColorMask(colour_mask[0], colour_mask[1], colour_mask[2], colour_mask[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST); else glDisable(GL_SCISSOR_TEST);
+    if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+  }
+  copy_state(const copy_state&) = delete;
+  copy_state& operator=(const copy_state&) = delete;
+  GLuint drawn_into() const { return static_cast<GLuint>(draw); }
+
+private:
+  GLint draw = 0;
+  GLint program = 0;
+  GLint vertex_array = 0;
+  GLint active_texture = GL_TEXTURE0;
+  GLint texture = 0;
+  GLint sampler = 0;
+  GLint viewport[4] = {};
+  GLboolean colour_mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  GLboolean scissor = GL_FALSE;
+  GLboolean blend = GL_FALSE;
+  GLboolean cull = GL_FALSE;
+};
+
+// The panel copied as two triangles of one rectangle, texel for pixel:
+// software rasterisers turn exactly this into a plain copy of memory.
+const char* const copy_vertex_text = R"(#version 150
+uniform vec4 rect;
+out vec2 uv;
+void main() {
+  const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                                  vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+  uv = mix(rect.xy, rect.zw, corners[gl_VertexID]);
+  gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* const copy_fragment_text = R"(#version 150
+uniform sampler2D panel;
+in vec2 uv;
+out vec4 colour;
+void main() { colour = texture(panel, uv); }
+)";
+
+GLuint compile_copy_program() {
+  const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
+  const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
+  glShaderSource(vertex, 1, &copy_vertex_text, nullptr);
+  glShaderSource(fragment, 1, &copy_fragment_text, nullptr);
+  glCompileShader(vertex);
+  glCompileShader(fragment);
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glBindFragDataLocation(program, 0, "colour");
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    glDeleteProgram(program);
+    return 0;
+  }
+  GLint previous = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "panel"), 0);
+  glUseProgram(static_cast<GLuint>(previous));
+  return program;
+}
+
 }  // namespace
 
 double flow_total(const std::vector<flow_item>& flow) {
@@ -154,6 +271,9 @@ bool watch_overlay::open(GLFWwindow* window) {
     ImGui::DestroyContext();
     return false;
   }
+  copy_program = compile_copy_program();
+  copy_rect_location = copy_program != 0 ? glGetUniformLocation(copy_program, "rect") : -1;
+  glGenVertexArrays(1, &copy_vertex_array);
   opened = true;
   return true;
 }
@@ -170,6 +290,10 @@ void watch_overlay::restore_callbacks() {
 void watch_overlay::close() {
   if (!opened) return;
   release_cache();
+  if (copy_program != 0) glDeleteProgram(copy_program);
+  if (copy_vertex_array != 0) glDeleteVertexArrays(1, &copy_vertex_array);
+  copy_program = 0;
+  copy_vertex_array = 0;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   restore_callbacks();
@@ -218,10 +342,21 @@ bool watch_overlay::make_cache(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   GLint previous_texture = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
-  glGenTextures(1, &cache_texture);
-  glBindTexture(GL_TEXTURE_2D, cache_texture);
-  // Only rendered into and copied from, never sampled: no filtering set.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  // ImGui draws into the first; the panel is copied from there into the
+  // second, which is only ever sampled. Mesa's software renderer keeps a
+  // texture once drawn into as a target of its idle batches, and then
+  // waits for the frame in progress whenever it is sampled.
+  for (unsigned* texture : {&cache_texture, &panel_texture}) {
+    glGenTextures(1, texture);
+    glBindTexture(GL_TEXTURE_2D, *texture);
+    // Unsized, so that Mesa takes the layout of the data named (BGRA, the
+    // window's own) and the copy onto the frame is a copy of memory.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
   glGenFramebuffers(1, &cache_framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, cache_framebuffer);
@@ -238,8 +373,10 @@ bool watch_overlay::make_cache(int width, int height) {
 void watch_overlay::release_cache() {
   if (cache_framebuffer != 0) glDeleteFramebuffers(1, &cache_framebuffer);
   if (cache_texture != 0) glDeleteTextures(1, &cache_texture);
+  if (panel_texture != 0) glDeleteTextures(1, &panel_texture);
   cache_framebuffer = 0;
   cache_texture = 0;
+  panel_texture = 0;
   cache_width = 0;
   cache_height = 0;
   cache_valid = false;
@@ -247,13 +384,35 @@ void watch_overlay::release_cache() {
 
 void watch_overlay::copy_panel() const {
   if (panel_width <= 0 || panel_height <= 0) return;
-  // A copy of the same size and format, where blending the panel onto the
-  // frame would shade every pixel of it.
-  framebuffer_state saved;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_framebuffer);
+  if (copy_program == 0) {
+    framebuffer_state saved;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(panel_x, panel_y, panel_x + panel_width, panel_y + panel_height, panel_x,
+                      panel_y, panel_x + panel_width, panel_y + panel_height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    return;
+  }
+  // Drawn, not blitted: a blit makes a software renderer finish the frame
+  // first, where this draw joins the frame's own work.
+  copy_state saved;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, saved.drawn_into());
+  glViewport(0, 0, cache_width, cache_height);
   glDisable(GL_SCISSOR_TEST);
-  glBlitFramebuffer(panel_x, panel_y, panel_x + panel_width, panel_y + panel_height, panel_x, panel_y,
-                    panel_x + panel_width, panel_y + panel_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glUseProgram(copy_program);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, panel_texture);
+  glBindSampler(0, 0);
+  const float width = static_cast<float>(cache_width);
+  const float height = static_cast<float>(cache_height);
+  glUniform4f(copy_rect_location, static_cast<float>(panel_x) / width,
+              static_cast<float>(panel_y) / height, static_cast<float>(panel_x + panel_width) / width,
+              static_cast<float>(panel_y + panel_height) / height);
+  glBindVertexArray(copy_vertex_array);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 bool watch_overlay::draw(const overlay_view& view, double& seek_to) {
@@ -296,11 +455,15 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
   const double total = view.flow != nullptr ? std::max(flow_total(*view.flow), 1.0) : 1.0;
-  ImGui::SetNextWindowPos(ImVec2(8.0f, io.DisplaySize.y - 8.0f), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
-  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x - 16.0f, 0.0f), ImGuiCond_Always);
-  ImGui::SetNextWindowBgAlpha(1.0f);
+  const std::size_t problem_lines =
+      view.problems != nullptr ? std::min(view.problems->size(), shown_problems) : 0;
+  ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, bar_height(problem_lines)), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, bar_padding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin("watch", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
   ImGui::Text("%.2f / %.2f  %s", view.time, total, view.paused ? "paused" : "playing");
   if (view.looping) {
@@ -329,13 +492,15 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
 
   if (view.problems != nullptr) {
     const std::size_t count = view.problems->size();
-    for (std::size_t i = count > shown_problems ? count - shown_problems : 0; i < count; ++i) {
+    for (std::size_t i = count - problem_lines; i < count; ++i) {
       ImGui::TextColored(problem_colour, "%s", (*view.problems)[i].c_str());
     }
   }
   const ImVec2 position = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
+  const ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
   ImGui::End();
+  ImGui::PopStyleVar(3);
   ImGui::Render();
 
   ImDrawData* const data = ImGui::GetDrawData();
@@ -348,11 +513,6 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
     ImGui_ImplOpenGL3_RenderDrawData(data);
     return asked;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, cache_framebuffer);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(data);
   const ImVec2 scale = data->FramebufferScale;
   const int left = std::max(0, static_cast<int>(std::floor(position.x * scale.x)));
   const int right = std::min(cache_width, static_cast<int>(std::ceil((position.x + size.x) * scale.x)));
@@ -362,11 +522,26 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   const int y = cache_height - bottom;
   const int w = std::max(0, right - left);
   const int h = std::max(0, bottom - top);
+  glBindFramebuffer(GL_FRAMEBUFFER, cache_framebuffer);
+  // The panel's background is a clear, which a software renderer fills
+  // far faster than a blended triangle pair of the same size.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glClearColor(background.x, background.y, background.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(data);
   panel_settled = cache_valid && x == panel_x && y == panel_y && w == panel_width && h == panel_height;
   panel_x = x;
   panel_y = y;
   panel_width = w;
   panel_height = h;
+  if (w > 0 && h > 0) {
+    GLint previous_texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
+    glBindTexture(GL_TEXTURE_2D, panel_texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, w, h);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
+  }
   cache_valid = true;
   return asked;
 }

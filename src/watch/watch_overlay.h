@@ -6,10 +6,10 @@
 // frames are the player's own.
 //
 // A software rasteriser spends more on ImGui's blended, textured triangles
-// than on a simple scene, so the panel is drawn opaque into a texture of its
-// own and copied onto each frame; it is drawn again only when what it shows
-// changes: input, a state shown in it, or the running time (a few times a
-// second).
+// than on a simple scene, so the panel, a bar across the top of the window,
+// is drawn opaque into a texture of its own and copied onto each frame; it
+// is drawn again only when what it shows changes: input, a state shown in
+// it, or the running time (a few times a second).
 
 #include <cstddef>
 #include <cstdint>
@@ -80,8 +80,12 @@ private:
   bool visible = false;
   double last_asked = -1.0;
 
+  unsigned copy_program = 0;
+  unsigned copy_vertex_array = 0;
+  int copy_rect_location = -1;
   unsigned cache_framebuffer = 0;
   unsigned cache_texture = 0;
+  unsigned panel_texture = 0;
   int cache_width = 0;
   int cache_height = 0;
   bool cache_valid = false;

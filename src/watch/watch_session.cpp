@@ -80,6 +80,11 @@ bool watch_session::open_window(const watch_options& options) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  // The demo never uses the window's depth or stencil; without them Mesa's
+  // software renderer may draw simple scenes and the overlay's copy along
+  // its fast paths. The colours drawn are the same.
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
   window = glfwCreateWindow(window_width, window_height, core_texts::window_title, nullptr, nullptr);
   if (window == nullptr) {
     const char* reason = nullptr;
@@ -223,9 +228,6 @@ void watch_session::draw_overlay(float time) {
   view.loop_start = transport.loop_start();
   view.loop_end = transport.loop_end();
   view.problems = &problems.recent();
-  view.problem_count = problems.count();
-  view.framebuffer_width = framebuffer_width;
-  view.framebuffer_height = framebuffer_height;
   view.problem_count = problems.count();
   view.framebuffer_width = framebuffer_width;
   view.framebuffer_height = framebuffer_height;

@@ -199,24 +199,26 @@ TEST_F(watch_transport, the_overlay_shows_hides_and_seeks_by_a_click_on_its_stri
   const screenshot hidden = take_screenshot(display);
 
   key("Tab");
-  // The overlay lies over the lower part of the window; the upper part is
-  // the demo's frame unchanged.
-  const int below = area.y + area.height - 20;
+  // The overlay is a bar across the top of the window, 64 pixels high; the
+  // rest is the demo's frame unchanged.
+  const int within = area.y + 20;
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
   screenshot shown = take_screenshot(display);
-  while (near(shown.at(area.x + area.width / 2, below), yellow) && std::chrono::steady_clock::now() < end) {
+  while (near(shown.at(area.x + area.width / 2, within), yellow) && std::chrono::steady_clock::now() < end) {
     shown = take_screenshot(display);
   }
-  EXPECT_FALSE(near(shown.at(area.x + area.width / 2, below), yellow)) << "the overlay shows";
-  for (int y = area.y; y < area.y + area.height / 3; y += 7) {
+  EXPECT_FALSE(near(shown.at(area.x + area.width / 2, within), yellow)) << "the overlay shows";
+  EXPECT_FALSE(near(shown.at(area.x + 2, area.y + 62), yellow)) << "the bar is 64 pixels high";
+  EXPECT_FALSE(near(shown.at(area.x + area.width - 3, area.y + 2), yellow)) << "the bar is as wide as the window";
+  for (int y = area.y + 64; y < area.y + area.height; y += 7) {
     for (int x = area.x; x < area.x + area.width; x += 11) {
       ASSERT_TRUE(near(shown.at(x, y), hidden.at(x, y), 0)) << x << "," << y;
     }
   }
 
   // A click on the strip three quarters along seeks to three quarters of 20.
-  const int strip_y = area.y + area.height - 34;
-  const int strip_x = area.x + 16 + (area.width - 32) * 3 / 4;
+  const int strip_y = area.y + 40;
+  const int strip_x = area.x + 8 + (area.width - 16) * 3 / 4;
   run_on(display.name(), "xdotool mousemove " + std::to_string(strip_x) + " " + std::to_string(strip_y) +
                              " click 1");
   ASSERT_TRUE(player->wait_for_line("watch: seek to ", patience)) << player->stdout_text();
@@ -225,11 +227,11 @@ TEST_F(watch_transport, the_overlay_shows_hides_and_seeks_by_a_click_on_its_stri
   key("Tab");
   const auto hide_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
   screenshot again = take_screenshot(display);
-  while (!near(again.at(area.x + area.width / 2, below), yellow) &&
+  while (!near(again.at(area.x + area.width / 2, within), yellow) &&
          std::chrono::steady_clock::now() < hide_end) {
     again = take_screenshot(display);
   }
-  EXPECT_TRUE(near(again.at(area.x + area.width / 2, below), yellow)) << "the overlay hides";
+  EXPECT_TRUE(near(again.at(area.x + area.width / 2, within), yellow)) << "the overlay hides";
   key("Escape");
   EXPECT_TRUE(player->wait_exit(patience));
 }
