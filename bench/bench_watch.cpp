@@ -168,15 +168,21 @@ double block_frame_ms(watch_session& session, int frames) {
   return ms_since(began) / frames;
 }
 
+// Steady frames: showing the overlay draws its panel afresh over the next
+// few frames (ImGui settles a new window), a one-off cost of the key press,
+// so each block starts after some unmeasured frames, shown or hidden alike.
 frame_figures overlay_cost(watch_session& session) {
-  constexpr int blocks = 7;
-  constexpr int frames = 120;
+  constexpr int blocks = 9;
+  constexpr int frames = 200;
+  constexpr int settling = 30;
   std::vector<double> shown;
   std::vector<double> hidden;
   for (int block = 0; block < blocks; ++block) {
     session.show_overlay(true);
+    block_frame_ms(session, settling);
     shown.push_back(block_frame_ms(session, frames));
     session.show_overlay(false);
+    block_frame_ms(session, settling);
     hidden.push_back(block_frame_ms(session, frames));
   }
   return {median(shown), median(hidden)};

@@ -25,7 +25,7 @@ constexpr std::int64_t running_redraw_ns = 50'000'000;
 // The frame rate shown is counted over half a second.
 constexpr std::int64_t frame_rate_span_ns = 500'000'000;
 
-const ImU32 strip_colour = IM_COL32(40, 40, 48, 255);
+const ImVec4 strip_colour(40.0f / 255.0f, 40.0f / 255.0f, 48.0f / 255.0f, 1.0f);
 const ImU32 item_colour = IM_COL32(70, 110, 160, 255);
 const ImU32 drawn_colour = IM_COL32(240, 170, 40, 255);
 const ImU32 loop_colour = IM_COL32(80, 200, 120, 70);
@@ -59,7 +59,6 @@ void draw_strip(ImDrawList& list, ImVec2 origin, float width, const overlay_view
   const auto x_of = [&](double t) {
     return origin.x + static_cast<float>(std::clamp(t / total, 0.0, 1.0)) * width;
   };
-  list.AddRectFilled(origin, ImVec2(origin.x + width, origin.y + strip_height), strip_colour);
   if (view.looping) {
     list.AddRectFilled(ImVec2(x_of(view.loop_start), origin.y),
                        ImVec2(x_of(view.loop_end), origin.y + strip_height), loop_colour);
@@ -79,6 +78,38 @@ void draw_strip(ImDrawList& list, ImVec2 origin, float width, const overlay_view
   const float head = x_of(view.time);
   list.AddLine(ImVec2(head, origin.y - 2.0f), ImVec2(head, origin.y + strip_height + 2.0f),
                playhead_colour, 2.0f);
+}
+
+// An area of the framebuffer in pixels, origin at the bottom left.
+struct pixel_rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// ImGui's area from `min` to `max` (origin at the top left) in the pixels
+// of a framebuffer of the given size.
+pixel_rect to_pixels(ImVec2 min, ImVec2 max, ImVec2 scale, int framebuffer_width,
+                     int framebuffer_height) {
+  const int left = std::max(0, static_cast<int>(std::floor(min.x * scale.x)));
+  const int right = std::min(framebuffer_width, static_cast<int>(std::ceil(max.x * scale.x)));
+  const int top = std::max(0, static_cast<int>(std::floor(min.y * scale.y)));
+  const int bottom = std::min(framebuffer_height, static_cast<int>(std::ceil(max.y * scale.y)));
+  pixel_rect rect;
+  rect.x = left;
+  rect.y = framebuffer_height - bottom;
+  rect.width = std::max(0, right - left);
+  rect.height = std::max(0, bottom - top);
+  return rect;
+}
+
+void clear_rect(const pixel_rect& rect, const ImVec4& colour) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect.x, rect.y, rect.width, rect.height);
+  glClearColor(colour.x, colour.y, colour.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
 }
 
 // The mouse reaches ImGui by polling, which is not done while the panel is
@@ -118,12 +149,14 @@ public:
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor_box);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour);
   }
   ~framebuffer_state() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     if (scissor) glEnable(GL_SCISSOR_TEST); else glDisable(GL_SCISSOR_TEST);
+    glScissor(scissor_box[0], scissor_box[1], scissor_box[2], scissor_box[3]);
     glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
   }
   framebuffer_state(const framebuffer_state&) = delete;
@@ -134,10 +167,14 @@ private:
   GLint draw = 0;
   GLint read = 0;
   GLboolean scissor = GL_FALSE;
+  GLint scissor_box[4] = {};
   GLfloat clear_colour[4] = {};
 };
 
 // The state the panel's copy onto the frame changes and must give back.
+// The copy samples a texture unit of its own, the last one, which nothing
+// else binds; its binding is left as it is, so that it is not bound afresh
+// in every frame.
 class copy_state {
 public:
   copy_state() {
@@ -145,9 +182,6 @@ public:
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertex_array);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active_texture);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask);
     scissor = glIsEnabled(GL_SCISSOR_TEST);
@@ -158,9 +192,6 @@ public:
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
     glUseProgram(static_cast<GLuint>(program));
     glBindVertexArray(static_cast<GLuint>(vertex_array));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-    glBindSampler(0, static_cast<GLuint>(sampler));
     glActiveTexture(static_cast<GLenum>(active_texture));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glColorMask(colour_mask[0], colour_mask[1], colour_mask[2], colour_mask[3]);
@@ -177,8 +208,6 @@ private:
   GLint program = 0;
   GLint vertex_array = 0;
   GLint active_texture = GL_TEXTURE0;
-  GLint texture = 0;
-  GLint sampler = 0;
   GLint viewport[4] = {};
   GLboolean colour_mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
   GLboolean scissor = GL_FALSE;
@@ -205,7 +234,7 @@ out vec4 colour;
 void main() { colour = texture(panel, uv); }
 )";
 
-GLuint compile_copy_program() {
+GLuint compile_copy_program(int unit) {
   const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
   const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
   glShaderSource(vertex, 1, &copy_vertex_text, nullptr);
@@ -228,7 +257,7 @@ GLuint compile_copy_program() {
   GLint previous = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
   glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, "panel"), 0);
+  glUniform1i(glGetUniformLocation(program, "panel"), unit);
   glUseProgram(static_cast<GLuint>(previous));
   return program;
 }
@@ -271,7 +300,10 @@ bool watch_overlay::open(GLFWwindow* window) {
     ImGui::DestroyContext();
     return false;
   }
-  copy_program = compile_copy_program();
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+  copy_unit = std::max(units - 1, 0);
+  copy_program = compile_copy_program(copy_unit);
   copy_rect_location = copy_program != 0 ? glGetUniformLocation(copy_program, "rect") : -1;
   glGenVertexArrays(1, &copy_vertex_array);
   opened = true;
@@ -382,7 +414,7 @@ void watch_overlay::release_cache() {
   cache_valid = false;
 }
 
-void watch_overlay::copy_panel() const {
+void watch_overlay::copy_panel() {
   if (panel_width <= 0 || panel_height <= 0) return;
   if (copy_program == 0) {
     framebuffer_state saved;
@@ -403,14 +435,18 @@ void watch_overlay::copy_panel() const {
   glDisable(GL_CULL_FACE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glUseProgram(copy_program);
-  glActiveTexture(GL_TEXTURE0);
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + copy_unit));
   glBindTexture(GL_TEXTURE_2D, panel_texture);
-  glBindSampler(0, 0);
-  const float width = static_cast<float>(cache_width);
-  const float height = static_cast<float>(cache_height);
-  glUniform4f(copy_rect_location, static_cast<float>(panel_x) / width,
-              static_cast<float>(panel_y) / height, static_cast<float>(panel_x + panel_width) / width,
-              static_cast<float>(panel_y + panel_height) / height);
+  glBindSampler(static_cast<GLuint>(copy_unit), 0);
+  if (copy_rect_stale) {
+    const float width = static_cast<float>(cache_width);
+    const float height = static_cast<float>(cache_height);
+    glUniform4f(copy_rect_location, static_cast<float>(panel_x) / width,
+                static_cast<float>(panel_y) / height,
+                static_cast<float>(panel_x + panel_width) / width,
+                static_cast<float>(panel_y + panel_height) / height);
+    copy_rect_stale = false;
+  }
   glBindVertexArray(copy_vertex_array);
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
@@ -506,31 +542,27 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   ImDrawData* const data = ImGui::GetDrawData();
   const int width_px = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
   const int height_px = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+  const pixel_rect panel = to_pixels(position, ImVec2(position.x + size.x, position.y + size.y),
+                                     data->FramebufferScale, width_px, height_px);
+  const pixel_rect strip =
+      to_pixels(origin, ImVec2(origin.x + width, origin.y + strip_height),
+                data->FramebufferScale, width_px, height_px);
   framebuffer_state saved;
-  if (!make_cache(width_px, height_px)) {
-    // No texture to keep it in: drawn straight onto the frame.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, saved.drawn_into());
-    ImGui_ImplOpenGL3_RenderDrawData(data);
-    return asked;
-  }
-  const ImVec2 scale = data->FramebufferScale;
-  const int left = std::max(0, static_cast<int>(std::floor(position.x * scale.x)));
-  const int right = std::min(cache_width, static_cast<int>(std::ceil((position.x + size.x) * scale.x)));
-  const int top = std::max(0, static_cast<int>(std::floor(position.y * scale.y)));
-  const int bottom = std::min(cache_height, static_cast<int>(std::ceil((position.y + size.y) * scale.y)));
-  const int x = left;
-  const int y = cache_height - bottom;
-  const int w = std::max(0, right - left);
-  const int h = std::max(0, bottom - top);
-  glBindFramebuffer(GL_FRAMEBUFFER, cache_framebuffer);
-  // The panel's background is a clear, which a software renderer fills
-  // far faster than a blended triangle pair of the same size.
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x, y, w, h);
-  glClearColor(background.x, background.y, background.z, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  const bool cached = make_cache(width_px, height_px);
+  // Without a texture to keep it in, the panel is drawn straight onto the frame.
+  glBindFramebuffer(GL_FRAMEBUFFER, cached ? cache_framebuffer : saved.drawn_into());
+  // The solid backgrounds are clears, which a software renderer fills far
+  // faster than blended triangles of the same size; ImGui draws the rest.
+  clear_rect(panel, background);
+  if (view.flow != nullptr) clear_rect(strip, strip_colour);
   ImGui_ImplOpenGL3_RenderDrawData(data);
+  if (!cached) return asked;
+  const int x = panel.x;
+  const int y = panel.y;
+  const int w = panel.width;
+  const int h = panel.height;
   panel_settled = cache_valid && x == panel_x && y == panel_y && w == panel_width && h == panel_height;
+  copy_rect_stale = copy_rect_stale || !panel_settled;
   panel_x = x;
   panel_y = y;
   panel_width = w;

@@ -72,7 +72,7 @@ private:
   bool draw_panel(const overlay_view& view, double& seek_to);
   bool make_cache(int width, int height);
   void release_cache();
-  void copy_panel() const;
+  void copy_panel();
   void restore_callbacks();
 
   GLFWwindow* window = nullptr;
@@ -83,6 +83,8 @@ private:
   unsigned copy_program = 0;
   unsigned copy_vertex_array = 0;
   int copy_rect_location = -1;
+  int copy_unit = 0;
+  bool copy_rect_stale = true;
   unsigned cache_framebuffer = 0;
   unsigned cache_texture = 0;
   unsigned panel_texture = 0;

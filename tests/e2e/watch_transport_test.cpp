@@ -271,21 +271,34 @@ TEST_F(watch_transport, f_fills_the_screen_and_gives_the_window_back) {
 }
 
 TEST_F(watch_transport, frames_with_the_overlay_hidden_are_the_players_frames) {
-  // A picture that varies over the window but not in time, so that frames
-  // of the two programs at different moments must still be equal.
-  folder.write("data/gradient.fs", R"(#version 420 core
+  // Pictures that vary over the window but not in time, so that frames of
+  // the two programs at different moments must still be equal: one computed
+  // per pixel, and one of constants alone, which a software renderer may
+  // draw along a path of its own when the window has no depth buffer.
+  struct picture {
+    const char* shader;
+    rgb corner;
+  };
+  const picture pictures[] = {
+      {R"(#version 420 core
 uniform vec2 iRes;
 out vec4 outColor;
 void main() { vec2 uv = gl_FragCoord.xy / vec2(320.0, 180.0); outColor = vec4(uv, 1.0 - uv.x, 1.0); }
-)");
+)",
+       rgb{0, 255, 255}},
+      {R"(#version 420 core
+out vec4 outColor;
+void main() { outColor = vec4(0.3, 0.7, 0.51, 1.0); }
+)",
+       rgb{77, 179, 130}},
+  };
   folder.write("data/demo.json", R"({ "configuration": { "nativeScreen": false, "windowed": true,
       "width": 320, "height": 180, "defaultMusic": "steps" },
     "assets": { "music": [ { "ref": "steps", "path": "data/steps.wav" } ] },
     "flow": [ { "start": 0, "end": 20, "effect": "single_shader", "effectName": "g",
-                "src": "data/gradient.fs" } ] })");
+                "src": "data/picture.fs" } ] })");
   const auto window_pixels = [this](const std::string& id) {
     const rect r = window_geometry(display.name(), id);
-    // The picture settles after the first frames; a second look must agree.
     screenshot shot = take_screenshot(display);
     std::vector<rgb> pixels;
     for (int y = r.y; y < r.y + r.height; y += 3) {
@@ -301,24 +314,27 @@ void main() { vec2 uv = gl_FragCoord.xy / vec2(320.0, 180.0); outColor = vec4(uv
     return true;
   };
 
-  std::vector<rgb> played;
-  {
-    player_process plain(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
-    const std::string id = wait_for_window(display.name(), window_pattern, patience);
-    ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(plain.wait_for_line("- adding effect: g", patience));
-    const rect r = window_geometry(display.name(), id);
-    wait_for_colour(display, r.x + 2, r.y + 2, rgb{0, 255, 255}, patience);
-    played = window_pixels(id);
-    press_key(display.name(), id, "Escape");
-    ASSERT_TRUE(plain.wait_exit(patience));
+  for (const picture& shown : pictures) {
+    folder.write("data/picture.fs", shown.shader);
+    std::vector<rgb> played;
+    {
+      player_process plain(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
+      const std::string id = wait_for_window(display.name(), window_pattern, patience);
+      ASSERT_FALSE(id.empty());
+      ASSERT_TRUE(plain.wait_for_line("- adding effect: g", patience));
+      const rect r = window_geometry(display.name(), id);
+      wait_for_colour(display, r.x + 2, r.y + 2, shown.corner, patience);
+      played = window_pixels(id);
+      press_key(display.name(), id, "Escape");
+      ASSERT_TRUE(plain.wait_exit(patience));
+    }
+    start({"watch", "--at", "3"});
+    wait_for_colour(display, area.x + 2, area.y + 2, shown.corner, patience);
+    const std::vector<rgb> watched = window_pixels(window);
+    EXPECT_TRUE(same(played, watched)) << "the watch frame differs from the player's: " << shown.shader;
+    key("Escape");
+    EXPECT_TRUE(player->wait_exit(patience));
   }
-  start({"watch", "--at", "3"});
-  wait_for_colour(display, area.x + 2, area.y + 2, rgb{0, 255, 255}, patience);
-  const std::vector<rgb> watched = window_pixels(window);
-  EXPECT_TRUE(same(played, watched)) << "the watch frame differs from the player's";
-  key("Escape");
-  EXPECT_TRUE(player->wait_exit(patience));
 }
 
 }  // namespace
