@@ -172,8 +172,8 @@ double block_frame_ms(watch_session& session, int frames) {
 // few frames (ImGui settles a new window), a one-off cost of the key press,
 // so each block starts after some unmeasured frames, shown or hidden alike.
 frame_figures overlay_cost(watch_session& session) {
-  constexpr int blocks = 9;
-  constexpr int frames = 200;
+  constexpr int blocks = 15;
+  constexpr int frames = 300;
   constexpr int settling = 30;
   std::vector<double> shown;
   std::vector<double> hidden;
