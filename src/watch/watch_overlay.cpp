@@ -451,7 +451,7 @@ void watch_overlay::copy_panel() {
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-bool watch_overlay::draw(const overlay_view& view, double& seek_to) {
+bool watch_overlay::prepare(const overlay_view& view, double& seek_to) {
   if (!opened) return false;
   ImGuiIO& io = ImGui::GetIO();
   if (!visible) {
@@ -470,19 +470,20 @@ bool watch_overlay::draw(const overlay_view& view, double& seek_to) {
     frames_counted = 0;
     counted_since = now;
   }
-  bool asked = false;
-  if (redraw_due(view, now)) {
-    asked = draw_panel(view, seek_to);
-    drawn_at_ns = now;
-    drawn_time = view.time;
-    drawn_state = state_of(view);
-    // A press and its release may come in one batch of events: the panel
-    // is drawn again until ImGui has seen the button go up. ImGui also
-    // sizes a new window over its first frames: drawn until it settles.
-    input_pending = ImGui::IsAnyItemActive() || !panel_settled;
-  }
-  if (cache_valid) copy_panel();
+  if (!redraw_due(view, now)) return false;
+  const bool asked = draw_panel(view, seek_to);
+  drawn_at_ns = now;
+  drawn_time = view.time;
+  drawn_state = state_of(view);
+  // A press and its release may come in one batch of events: the panel is
+  // drawn again until ImGui has seen the button go up. ImGui also sizes a
+  // new window over its first frames: drawn until it settles.
+  input_pending = ImGui::IsAnyItemActive() || !panel_settled;
   return asked;
+}
+
+void watch_overlay::draw() {
+  if (opened && visible && cache_valid) copy_panel();
 }
 
 bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {

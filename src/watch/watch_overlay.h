@@ -49,9 +49,14 @@ public:
   void toggle();
   bool shown() const { return visible; }
 
-  // One frame of the overlay after the demo's frame. True when the author
-  // clicked or dragged the playhead: `seek_to` is then the time asked for.
-  bool draw(const overlay_view& view, double& seek_to);
+  // Before the demo's frame: draws the panel afresh when what it shows has
+  // changed. Drawn then, a software renderer finishes it while the demo's
+  // frame is being recorded, and the frame is not cut in two. True when the
+  // author clicked or dragged the playhead: `seek_to` is then the time
+  // asked for.
+  bool prepare(const overlay_view& view, double& seek_to);
+  // After the demo's frame: the panel over it, when shown.
+  void draw();
 
 private:
   // What the panel shows apart from the running time (its size follows the

@@ -187,8 +187,9 @@ bool watch_session::step() {
   }
   follow_framebuffer_size();
   const float time = static_cast<float>(transport.frame_time(demo_ready ? engine.get() : nullptr));
+  prepare_overlay(time);
   draw_frame(time);
-  draw_overlay(time);
+  overlay.draw();
   if (frame_drawn) frame_drawn();
   glfwSwapBuffers(window);
   glfwPollEvents();
@@ -216,7 +217,7 @@ void watch_session::show_overlay(bool shown) {
   if (overlay.shown() != shown) overlay.toggle();
 }
 
-void watch_session::draw_overlay(float time) {
+void watch_session::prepare_overlay(float time) {
   overlay_view view;
   view.time = time;
   if (demo_ready) {
@@ -232,7 +233,7 @@ void watch_session::draw_overlay(float time) {
   view.framebuffer_width = framebuffer_width;
   view.framebuffer_height = framebuffer_height;
   double asked = 0.0;
-  if (overlay.draw(view, asked)) {
+  if (overlay.prepare(view, asked)) {
     has_seek_request = true;
     seek_request = asked;
   }

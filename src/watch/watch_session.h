@@ -68,7 +68,7 @@ private:
   void take_changes();
   void watch_demo_files();
   void draw_frame(float time);
-  void draw_overlay(float time);
+  void prepare_overlay(float time);
   void apply_keys();
   void apply_key(int key, int mods);
   void toggle_full_screen();
