@@ -80,14 +80,6 @@ void draw_strip(ImDrawList& list, ImVec2 origin, float width, const overlay_view
                playhead_colour, 2.0f);
 }
 
-// An area of the framebuffer in pixels, origin at the bottom left.
-struct pixel_rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
 // ImGui's area from `min` to `max` (origin at the top left) in the pixels
 // of a framebuffer of the given size.
 pixel_rect to_pixels(ImVec2 min, ImVec2 max, ImVec2 scale, int framebuffer_width,
@@ -415,6 +407,10 @@ void watch_overlay::release_cache() {
 }
 
 void watch_overlay::copy_panel() {
+  const int panel_x = panel_rect.x;
+  const int panel_y = panel_rect.y;
+  const int panel_width = panel_rect.width;
+  const int panel_height = panel_rect.height;
   if (panel_width <= 0 || panel_height <= 0) return;
   if (copy_program == 0) {
     framebuffer_state saved;
@@ -483,7 +479,13 @@ bool watch_overlay::prepare(const overlay_view& view, double& seek_to) {
 }
 
 void watch_overlay::draw() {
-  if (opened && visible && cache_valid) copy_panel();
+  if (!opened || !visible) return;
+  if (drawn_directly) {
+    framebuffer_state saved;
+    render_panel();
+  } else if (cache_valid) {
+    copy_panel();
+  }
 }
 
 bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
@@ -535,7 +537,7 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   }
   const ImVec2 position = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
-  const ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+  const ImVec4 window_background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
   ImGui::End();
   ImGui::PopStyleVar(3);
   ImGui::Render();
@@ -545,36 +547,39 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   const int height_px = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
   const pixel_rect panel = to_pixels(position, ImVec2(position.x + size.x, position.y + size.y),
                                      data->FramebufferScale, width_px, height_px);
-  const pixel_rect strip =
-      to_pixels(origin, ImVec2(origin.x + width, origin.y + strip_height),
-                data->FramebufferScale, width_px, height_px);
-  framebuffer_state saved;
-  const bool cached = make_cache(width_px, height_px);
-  // Without a texture to keep it in, the panel is drawn straight onto the frame.
-  glBindFramebuffer(GL_FRAMEBUFFER, cached ? cache_framebuffer : saved.drawn_into());
-  // The solid backgrounds are clears, which a software renderer fills far
-  // faster than blended triangles of the same size; ImGui draws the rest.
-  clear_rect(panel, background);
-  if (view.flow != nullptr) clear_rect(strip, strip_colour);
-  ImGui_ImplOpenGL3_RenderDrawData(data);
-  if (!cached) return asked;
-  const int x = panel.x;
-  const int y = panel.y;
-  const int w = panel.width;
-  const int h = panel.height;
-  panel_settled = cache_valid && x == panel_x && y == panel_y && w == panel_width && h == panel_height;
+  strip_rect = view.flow != nullptr ? to_pixels(origin, ImVec2(origin.x + width, origin.y + strip_height),
+                                                data->FramebufferScale, width_px, height_px)
+                                    : pixel_rect{};
+  background[0] = window_background.x;
+  background[1] = window_background.y;
+  background[2] = window_background.z;
+  panel_settled = cache_valid && panel.x == panel_rect.x && panel.y == panel_rect.y &&
+                  panel.width == panel_rect.width && panel.height == panel_rect.height;
   copy_rect_stale = copy_rect_stale || !panel_settled;
-  panel_x = x;
-  panel_y = y;
-  panel_width = w;
-  panel_height = h;
-  if (w > 0 && h > 0) {
+  panel_rect = panel;
+  framebuffer_state saved;
+  // Without a texture to keep it in, the panel is drawn straight onto the
+  // frame, after the demo's, in every frame.
+  drawn_directly = !make_cache(width_px, height_px);
+  if (drawn_directly) return asked;
+  glBindFramebuffer(GL_FRAMEBUFFER, cache_framebuffer);
+  render_panel();
+  if (panel.width > 0 && panel.height > 0) {
     GLint previous_texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
     glBindTexture(GL_TEXTURE_2D, panel_texture);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, w, h);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, panel.x, panel.y, panel.x, panel.y, panel.width,
+                        panel.height);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
   }
   cache_valid = true;
   return asked;
+}
+
+void watch_overlay::render_panel() const {
+  // The solid backgrounds are clears, which a software renderer fills far
+  // faster than blended triangles of the same size; ImGui draws the rest.
+  clear_rect(panel_rect, ImVec4(background[0], background[1], background[2], 1.0f));
+  clear_rect(strip_rect, strip_colour);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -35,6 +35,14 @@ struct overlay_view {
   int framebuffer_height = 0;
 };
 
+// An area of a framebuffer in pixels, origin at the bottom left.
+struct pixel_rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 class watch_overlay {
 public:
   watch_overlay() = default;
@@ -78,6 +86,7 @@ private:
   bool make_cache(int width, int height);
   void release_cache();
   void copy_panel();
+  void render_panel() const;
   void restore_callbacks();
 
   GLFWwindow* window = nullptr;
@@ -96,11 +105,12 @@ private:
   int cache_width = 0;
   int cache_height = 0;
   bool cache_valid = false;
-  // The panel in framebuffer pixels, origin at the bottom left.
-  int panel_x = 0;
-  int panel_y = 0;
-  int panel_width = 0;
-  int panel_height = 0;
+  // The last panel laid out, and its strip, and the panel's background.
+  pixel_rect panel_rect;
+  pixel_rect strip_rect;
+  float background[3] = {};
+  // No texture could be made: ImGui's last panel is drawn onto each frame.
+  bool drawn_directly = false;
   bool panel_settled = false;
   panel_state drawn_state;
   double drawn_time = 0.0;
