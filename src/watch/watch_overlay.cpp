@@ -163,46 +163,41 @@ private:
   GLfloat clear_colour[4] = {};
 };
 
-// The state the panel's copy onto the frame changes and must give back.
-// The copy samples a texture unit of its own, the last one, which nothing
-// else binds; its binding is left as it is, so that it is not bound afresh
-// in every frame.
+// The state the panel's copy onto the frame changes and must give back,
+// besides the framebuffer's. The copy samples a texture unit of its own, the
+// last one, which nothing else binds: that binding is not given back, and
+// binding the same texture there again in the next frame changes nothing.
 class copy_state {
 public:
   copy_state() {
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertex_array);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active_texture);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask);
-    scissor = glIsEnabled(GL_SCISSOR_TEST);
     blend = glIsEnabled(GL_BLEND);
     cull = glIsEnabled(GL_CULL_FACE);
   }
   ~copy_state() {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
     glUseProgram(static_cast<GLuint>(program));
     glBindVertexArray(static_cast<GLuint>(vertex_array));
     glActiveTexture(static_cast<GLenum>(active_texture));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glColorMask(colour_mask[0], colour_mask[1], colour_mask[2], colour_mask[3]);
-    if (scissor) glEnable(GL_SCISSOR_TEST); else glDisable(GL_SCISSOR_TEST);
     if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
     if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
   }
   copy_state(const copy_state&) = delete;
   copy_state& operator=(const copy_state&) = delete;
-  GLuint drawn_into() const { return static_cast<GLuint>(draw); }
+  GLuint drawn_into() const { return framebuffer.drawn_into(); }
 
 private:
-  GLint draw = 0;
+  framebuffer_state framebuffer;
   GLint program = 0;
   GLint vertex_array = 0;
   GLint active_texture = GL_TEXTURE0;
   GLint viewport[4] = {};
   GLboolean colour_mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-  GLboolean scissor = GL_FALSE;
   GLboolean blend = GL_FALSE;
   GLboolean cull = GL_FALSE;
 };
@@ -407,17 +402,14 @@ void watch_overlay::release_cache() {
 }
 
 void watch_overlay::copy_panel() {
-  const int panel_x = panel_rect.x;
-  const int panel_y = panel_rect.y;
-  const int panel_width = panel_rect.width;
-  const int panel_height = panel_rect.height;
-  if (panel_width <= 0 || panel_height <= 0) return;
+  const pixel_rect& panel = panel_rect;
+  if (panel.width <= 0 || panel.height <= 0) return;
   if (copy_program == 0) {
     framebuffer_state saved;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, cache_framebuffer);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(panel_x, panel_y, panel_x + panel_width, panel_y + panel_height, panel_x,
-                      panel_y, panel_x + panel_width, panel_y + panel_height, GL_COLOR_BUFFER_BIT,
+    glBlitFramebuffer(panel.x, panel.y, panel.x + panel.width, panel.y + panel.height, panel.x,
+                      panel.y, panel.x + panel.width, panel.y + panel.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     return;
   }
@@ -437,10 +429,9 @@ void watch_overlay::copy_panel() {
   if (copy_rect_stale) {
     const float width = static_cast<float>(cache_width);
     const float height = static_cast<float>(cache_height);
-    glUniform4f(copy_rect_location, static_cast<float>(panel_x) / width,
-                static_cast<float>(panel_y) / height,
-                static_cast<float>(panel_x + panel_width) / width,
-                static_cast<float>(panel_y + panel_height) / height);
+    glUniform4f(copy_rect_location, static_cast<float>(panel.x) / width,
+                static_cast<float>(panel.y) / height, static_cast<float>(panel.x + panel.width) / width,
+                static_cast<float>(panel.y + panel.height) / height);
     copy_rect_stale = false;
   }
   glBindVertexArray(copy_vertex_array);
@@ -537,7 +528,6 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   }
   const ImVec2 position = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
-  const ImVec4 window_background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
   ImGui::End();
   ImGui::PopStyleVar(3);
   ImGui::Render();
@@ -550,9 +540,6 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   strip_rect = view.flow != nullptr ? to_pixels(origin, ImVec2(origin.x + width, origin.y + strip_height),
                                                 data->FramebufferScale, width_px, height_px)
                                     : pixel_rect{};
-  background[0] = window_background.x;
-  background[1] = window_background.y;
-  background[2] = window_background.z;
   panel_settled = cache_valid && panel.x == panel_rect.x && panel.y == panel_rect.y &&
                   panel.width == panel_rect.width && panel.height == panel_rect.height;
   copy_rect_stale = copy_rect_stale || !panel_settled;
@@ -579,7 +566,7 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
 void watch_overlay::render_panel() const {
   // The solid backgrounds are clears, which a software renderer fills far
   // faster than blended triangles of the same size; ImGui draws the rest.
-  clear_rect(panel_rect, ImVec4(background[0], background[1], background[2], 1.0f));
+  clear_rect(panel_rect, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
   clear_rect(strip_rect, strip_colour);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

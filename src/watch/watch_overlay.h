@@ -105,10 +105,9 @@ private:
   int cache_width = 0;
   int cache_height = 0;
   bool cache_valid = false;
-  // The last panel laid out, and its strip, and the panel's background.
+  // The last panel laid out, and its strip.
   pixel_rect panel_rect;
   pixel_rect strip_rect;
-  float background[3] = {};
   // No texture could be made: ImGui's last panel is drawn onto each frame.
   bool drawn_directly = false;
   bool panel_settled = false;
