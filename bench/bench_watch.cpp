@@ -112,14 +112,15 @@ void write_description(const std::string& source) {
               "src": ")" + source + R"(" } ] })");
 }
 
+const char* const flat_source = "data/scene.fs";
 const char* const tunnel_source = "data/shaders/tunnel.fs";
 
 bool write_demo(int music_seconds) {
   fs::create_directories("data/shaders");
   write_file("data/base3.vs", vertex_text);
-  write_file("data/scene.fs", fragment_text(0));
+  write_file(flat_source, fragment_text(0));
   write_silence("data/silence.wav", music_seconds);
-  write_description("data/scene.fs");
+  write_description(flat_source);
   const fs::path showcase = fs::path(KESTRUNE_SOURCE_DIR) / "examples/showcase/data/shaders";
   std::error_code failed;
   fs::copy_file(showcase / "tunnel.fs", tunnel_source, failed);
@@ -280,7 +281,7 @@ int main(int argc, char** argv) {
 
     for (int save = 1; save <= saves && ok; ++save) {
       const int red = save * 10;
-      write_file("data/scene.fs", fragment_text(red));
+      write_file(flat_source, fragment_text(red));
       const steady::time_point written = steady::now();
       ok = false;
       while (ms_since(written) < patience_seconds * 1000.0) {
@@ -308,7 +309,7 @@ int main(int argc, char** argv) {
     ok = session.open(frame_options);
     if (ok) tunnel_frames = overlay_cost(session, 7, 100);
     session.close();
-    write_description("data/scene.fs");
+    write_description(flat_source);
   }
 
   drift_figures drifted{};

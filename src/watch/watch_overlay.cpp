@@ -153,7 +153,6 @@ public:
   }
   framebuffer_state(const framebuffer_state&) = delete;
   framebuffer_state& operator=(const framebuffer_state&) = delete;
-  GLuint drawn_into() const { return static_cast<GLuint>(draw); }
 
 private:
   GLint draw = 0;
@@ -189,7 +188,6 @@ public:
   }
   copy_state(const copy_state&) = delete;
   copy_state& operator=(const copy_state&) = delete;
-  GLuint drawn_into() const { return framebuffer.drawn_into(); }
 
 private:
   framebuffer_state framebuffer;
@@ -416,7 +414,6 @@ void watch_overlay::copy_panel() {
   // Drawn, not blitted: a blit makes a software renderer finish the frame
   // first, where this draw joins the frame's own work.
   copy_state saved;
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, saved.drawn_into());
   glViewport(0, 0, cache_width, cache_height);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
