@@ -25,6 +25,7 @@ inline constexpr const char* glsl_name_shared = "tracks \"%s\" and \"%s\" are bo
 // Loading the tracks (printf formats).
 inline constexpr const char* track_file_missing = "Sync track \"%s\": no file \"%s\", the track has no keys";
 inline constexpr const char* track_file_damaged = "Sync track \"%s\": \"%s\" is damaged: %s";
-inline constexpr const char* block_problem = "Sync: %s at %s";
+inline constexpr const char* block_problem = "Sync: ";
+inline constexpr const char* block_problem_at = " at ";
 
 }  // namespace sync_texts
