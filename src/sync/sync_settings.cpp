@@ -41,13 +41,13 @@ private:
   std::vector<sync_settings_problem>& problems;
   const std::size_t problems_before = problems.size();
 
-  void report(std::string message, std::string path) {
-    problems.push_back({std::move(message), std::move(path)});
+  void report(std::string message, std::string path, const Json::Value& at, const char* key = nullptr) {
+    problems.push_back({std::move(message), std::move(path), &at, key});
   }
 
   bool positive_key(const char* key, double& out) {
     if (positive_number(block[key], out)) return true;
-    report(std::string("\"") + key + "\" " + sync_texts::rate_not_positive, key_path(key));
+    report(std::string("\"") + key + "\" " + sync_texts::rate_not_positive, key_path(key), block, key);
     return false;
   }
 
@@ -55,7 +55,7 @@ private:
     const bool per_second = block.isMember("rowsPerSecond");
     const bool per_beat = block.isMember("bpm") || block.isMember("rowsPerBeat");
     if (per_second && per_beat) {
-      report(sync_texts::rate_twice, block_key);
+      report(sync_texts::rate_twice, block_key, block);
     } else if (per_second) {
       positive_key("rowsPerSecond", settings.rows_per_second);
     } else if (per_beat) {
@@ -66,7 +66,7 @@ private:
         settings.rows_per_second = bpm / 60.0 * rows_per_beat;
       }
     } else {
-      report(sync_texts::rate_missing, block_key);
+      report(sync_texts::rate_missing, block_key, block);
     }
   }
 
@@ -75,14 +75,14 @@ private:
     if (path.isString() && !path.asString().empty()) {
       settings.path = path.asString();
     } else {
-      report(sync_texts::path_not_string, key_path("path"));
+      report(sync_texts::path_not_string, key_path("path"), block, "path");
     }
   }
 
   void read_tracks() {
     const Json::Value& tracks = block["tracks"];
     if (!tracks.isArray()) {
-      report(sync_texts::tracks_not_array, key_path("tracks"));
+      report(sync_texts::tracks_not_array, key_path("tracks"), block, "tracks");
       return;
     }
     std::set<std::string> names;
@@ -91,19 +91,19 @@ private:
       const std::string at = key_path("tracks") + "[" + std::to_string(i) + "]";
       const Json::Value& name = tracks[i];
       if (!name.isString() || name.asString().empty()) {
-        report(sync_texts::track_not_name, at);
+        report(sync_texts::track_not_name, at, name);
         continue;
       }
       const std::string track = name.asString();
       if (!names.insert(track).second) {
-        report(formatted(sync_texts::track_twice, track.c_str()), at);
+        report(formatted(sync_texts::track_twice, track.c_str()), at, name);
         continue;
       }
       const std::string glsl = glsl_track_name(track);
       auto [earlier, added] = by_glsl_name.emplace(glsl, track);
       if (!added) {
-        report(formatted(sync_texts::glsl_name_shared, earlier->second.c_str(), track.c_str(), glsl.c_str()),
-               at);
+        report(formatted(sync_texts::glsl_name_shared, earlier->second.c_str(), track.c_str(), glsl.c_str()), at,
+               name);
         continue;
       }
       settings.tracks.push_back(track);
@@ -126,7 +126,7 @@ sync_block read_sync_settings(const Json::Value& description, sync_settings& set
   if (!description.isObject() || !description.isMember(block_key)) return sync_block::absent;
   const Json::Value& block = description[block_key];
   if (!block.isObject()) {
-    problems.push_back({sync_texts::block_not_object, block_key});
+    problems.push_back({sync_texts::block_not_object, block_key, &block, nullptr});
     return sync_block::invalid;
   }
   sync_settings read;

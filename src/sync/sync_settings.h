@@ -16,6 +16,10 @@ struct sync_settings {
 struct sync_settings_problem {
   std::string message;
   std::string json_path;  // where in the description, e.g. "sync.bpm"
+  // The value it concerns, or the object lacking `key` (null when the value
+  // itself is meant); both point into the description read.
+  const Json::Value* at = nullptr;
+  const char* key = nullptr;
 };
 
 enum class sync_block { absent, valid, invalid };
