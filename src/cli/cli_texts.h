@@ -15,6 +15,7 @@ inline constexpr const char* no_such_folder = "no such folder: ";
 inline constexpr const char* not_a_folder = "not a folder: ";
 inline constexpr const char* nothing_to_run = "nothing to run";
 inline constexpr const char* cannot_enter_folder = "cannot enter the folder ";
+inline constexpr const char* bad_seconds = "wants a number of seconds from 0 to ";
 
 // play
 inline constexpr const char* play_help = "Play the demo in DIR (default: the working folder)";
@@ -47,6 +48,9 @@ inline constexpr const char* capture_to_help =
 inline constexpr const char* capture_crf_help = "Constant quality for H.264 and VP9, 0 to 51 (default 18)";
 inline constexpr const char* capture_unsupported_output =
     "unsupported output (use .mp4, .mkv, .mov, .webm or DIR/%05d.png): ";
+inline constexpr const char* capture_bad_pattern =
+    "a PNG sequence's name wants one frame number, %d or %0Nd with N from 1 to 19, and no other % "
+    "but %%: ";
 inline constexpr const char* capture_bad_size = "--size must be WxH, like 1280x720: ";
 inline constexpr const char* capture_empty_range = "--from must be less than --to";
 // watch, where this build has no overlay library

@@ -19,7 +19,8 @@ namespace {
 
 std::string check_output_argument(const std::string& value) {
   capture_output output;
-  return output.choose(value) ? std::string() : cli_texts::capture_unsupported_output + value;
+  if (output.choose(value)) return {};
+  return (output.bad_pattern() ? cli_texts::capture_bad_pattern : cli_texts::capture_unsupported_output) + value;
 }
 
 int capture_demo(const capture_options& options) {
@@ -44,8 +45,10 @@ void register_capture_command(CLI::App& app, command_action& chosen) {
     std::int32_t h = 0;
     return parse_frame_size(value, w, h) ? std::string() : cli_texts::capture_bad_size + value;
   });
-  capture->add_option("--from", options->from, cli_texts::capture_from_help)->check(CLI::NonNegativeNumber);
-  capture->add_option("--to", options->to, cli_texts::capture_to_help)->check(CLI::PositiveNumber);
+  capture->add_option("--from", options->from, cli_texts::capture_from_help)
+      ->check(seconds_argument(latest_capture_time));
+  capture->add_option("--to", options->to, cli_texts::capture_to_help)
+      ->check(seconds_argument(latest_capture_time));
   capture->add_option("--crf", options->crf, cli_texts::capture_crf_help)->check(CLI::Range(0, 51));
   capture->callback([&chosen, options, size, capture] {
     if (!size->empty()) parse_frame_size(*size, options->width, options->height);

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The latest time --at takes, in seconds.
+constexpr double latest_start = 1.0e6;
+
 struct watch_arguments {
   std::string folder;
   std::string window;
@@ -62,6 +65,6 @@ void register_watch_command(CLI::App& app, command_action& chosen) {
   watch->add_option("--window", arguments->window, cli_texts::watch_window_help)
       ->check(check_window_size);
   watch->add_option("--at", arguments->at, cli_texts::watch_at_help)
-      ->check(CLI::Range(0.0, 1.0e6));
+      ->check(seconds_argument(latest_start));
   watch->callback([&chosen, arguments] { chosen = [arguments] { return watch_demo(*arguments); }; });
 }

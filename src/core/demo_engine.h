@@ -112,6 +112,10 @@ public:
   // loaded yet, so that a driver drawing every frame loses none to loading.
   // False when that item could not be loaded (already reported).
   bool load_item_drawn_at(float demo_time);
+  // The item that begin_frame(demo_time) draws, or has drawn, was started
+  // and its start failed (a start script that threw). Playing tries again
+  // in every frame; a driver may end instead.
+  bool start_failed_at(float demo_time);
   // Removal of the items whose end has passed.
   void end_frame(float demo_time);
   // Both lists empty: the time line has nothing left to show.

@@ -104,6 +104,11 @@ bool demo_engine::load_item_drawn_at(float demo_time) {
   return item->load(filesystem, &script_ready);
 }
 
+bool demo_engine::start_failed_at(float demo_time) {
+  const flow_item* item = item_drawn_at(demo_time);
+  return item != nullptr && item->start_failed;
+}
+
 // Activation only appends to the active list, so its first item stays
 // first; with none active, the first pending item that starts by then
 // becomes first.
