@@ -3,7 +3,7 @@
 # scripts/with-display).
 add_executable(bench_player bench_player.cpp bench_player_children.cpp bench_player_minimal.cpp
   bench_showcase.cpp)
-kestrune_link_modules(bench_player core effects assets scripting resources)
+kestrune_link_modules(bench_player core effects assets scripting resources sync)
 target_link_libraries(bench_player PRIVATE PkgConfig::GLFW3 PkgConfig::GLEW OpenGL::GL)
 target_compile_definitions(bench_player PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                KESTRUNE_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -78,6 +78,7 @@ bool demo_engine::load_demo() {
     return false;
   }
   if (stop_signal_received()) return false;
+  load_sync_tracks();
   if (!on_load.empty() && !script_engine_run(script_ready, on_load.c_str())) {
     std::cout << core_texts::on_load_failed << '\n' << std::flush;
     return false;

@@ -16,6 +16,7 @@
 #include "core/flow_item.h"
 #include "resources/demo_filesystem.h"
 #include "resources/error_box.h"
+#include "sync/sync_tracks.h"
 
 struct GLFWwindow;
 
@@ -50,6 +51,8 @@ public:
   std::int32_t window_width = 0;
   std::int32_t window_height = 0;
   GLFWwindow* window = nullptr;
+  // The description's sync tracks; empty without a "sync" block.
+  sync_tracks tracks;
 
   // Playing loads a drawn item that failed to load again in every frame. A
   // driver that reloads on change turns this off and clears the item's
@@ -96,6 +99,13 @@ public:
   bool prepare_time_line();
   // The demo's onStart script; false after a fatal error, already reported.
   bool start_demo();
+  // Reads the description's "sync" block and the track files it names; a
+  // problem is one line each and leaves the demo without those tracks. The
+  // values at time 0 are ready for the demo's own scripts.
+  void load_sync_tracks();
+  // Everything a frame reads besides the time itself, computed once from
+  // the demo time: the sync tracks' values.
+  void compute_frame_inputs(float demo_time);
   // Activation and drawing of the first active item at `demo_time`.
   void begin_frame(float demo_time);
   // Loads the item that begin_frame(demo_time) will draw, when it is not

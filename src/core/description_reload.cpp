@@ -81,6 +81,7 @@ bool demo_engine::reload_description() {
   }
   stop_loaded(old_parts.active_items);
   stop_loaded(old_parts.pending_items);
+  load_sync_tracks();
   return true;
 }
 

@@ -89,6 +89,7 @@ bool demo_engine::start_demo() {
 }
 
 void demo_engine::begin_frame(float demo_time) {
+  compute_frame_inputs(demo_time);
   activate_items(demo_time);
   draw_first_item(demo_time);
 }
@@ -122,6 +123,7 @@ flow_item* demo_engine::item_drawn_at(float demo_time) {
 bool demo_engine::time_line_finished() const { return active_items.empty() && pending_items.empty(); }
 
 bool demo_engine::seek(float demo_time) {
+  compute_frame_inputs(demo_time);
   for (std::vector<flow_item>* list : {&active_items, &pending_items}) {
     for (flow_item& item : *list) item.stop();
     list->clear();

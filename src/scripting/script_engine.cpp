@@ -32,6 +32,12 @@ void print_line(const char* format, const char* text) {
   std::fflush(stdout);
 }
 
+// Natives added beside the five above: registered without a line, so that
+// a demo that does not use them prints exactly what it always did.
+constexpr native_function quiet_native_table[] = {
+    {"getTrack", native_get_track},
+};
+
 // Only reached if the engine fails outside every protected call.
 void fatal_handler(void*, const char* message) {
   print_line(script_messages::fatal_error, message ? message : "");
@@ -45,15 +51,21 @@ duk_ret_t register_native(duk_context* ctx, void* udata) {
   return 0;
 }
 
+bool add_native(duk_context* ctx, const native_function& native) {
+  const duk_int_t rc = duk_safe_call(ctx, register_native, const_cast<native_function*>(&native), 0, 1);
+  duk_pop(ctx);
+  if (rc == DUK_EXEC_SUCCESS) return true;
+  print_line(script_messages::native_failed, native.name);
+  return false;
+}
+
 bool register_natives(duk_context* ctx) {
   for (const native_function& native : native_function_table) {
-    const duk_int_t rc = duk_safe_call(ctx, register_native, const_cast<native_function*>(&native), 0, 1);
-    duk_pop(ctx);
-    if (rc != DUK_EXEC_SUCCESS) {
-      print_line(script_messages::native_failed, native.name);
-      return false;
-    }
+    if (!add_native(ctx, native)) return false;
     print_line(script_messages::native_added, native.name);
+  }
+  for (const native_function& native : quiet_native_table) {
+    if (!add_native(ctx, native)) return false;
   }
   return true;
 }

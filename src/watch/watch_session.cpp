@@ -13,6 +13,7 @@
 #include "core/core_texts.h"
 #include "core/demo_clock.h"
 #include "core/demo_engine.h"
+#include "scripting/script_exchange.h"
 #include "watch/demo_files.h"
 #include "watch/time_text.h"
 #include "watch/watch_texts.h"
@@ -229,6 +230,8 @@ void watch_session::prepare_overlay(float time) {
   view.loop_start = transport.loop_start();
   view.loop_end = transport.loop_end();
   view.problems = &problems.recent();
+  view.track_names = &sync_track_names;
+  view.track_values = &sync_track_values;
   view.problem_count = problems.count();
   view.framebuffer_width = framebuffer_width;
   view.framebuffer_height = framebuffer_height;
