@@ -49,3 +49,5 @@ if(TARGET kestrune_check)
   kestrune_add_fuzzer(fuzz_check_description
     MODULES resources sync scripting assets effects core check)
 endif()
+# The sync editor's command reader: the sync sources alone.
+kestrune_add_fuzzer(fuzz_sync_commands MODULES resources sync)

@@ -3,5 +3,6 @@ kestrune_add_test(sync_unit_tests
     unit/resources_test_support.cpp
     unit/sync_track_test.cpp
     unit/sync_files_test.cpp
+    unit/sync_command_reader_test.cpp
   MODULES resources sync
   LIBS ZLIB::ZLIB)

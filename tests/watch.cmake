@@ -1,7 +1,7 @@
 # Watch mode: the file watchers and the change batches on real files (no
 # display), and the real player's watch command end to end on Xvfb.
 kestrune_add_test(watch_unit_tests
-  SOURCES unit/watch_file_watcher_test.cpp
+  SOURCES unit/watch_file_watcher_test.cpp unit/watch_sync_address_test.cpp
   MODULES watch core effects assets scripting resources sync)
 
 kestrune_add_test(watch_e2e_tests
@@ -14,4 +14,19 @@ kestrune_add_test(watch_e2e_tests
   MODULES resources sync)
 if(TARGET kestrune)
   add_dependencies(watch_e2e_tests kestrune)
+endif()
+
+# The sync editor's link end to end: an editor stand-in on a loopback port
+# and the real binary; the saved tracks captured and decoded again.
+pkg_check_modules(SYNC_EDITOR_TEST_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+kestrune_add_test(sync_editor_tests
+  SOURCES
+    e2e/e2e_support.cpp
+    gl/dialog_button.cpp
+    e2e/e2e_demo.cpp
+    capture/media_probe.cpp
+    e2e/sync_editor_test.cpp
+  MODULES resources sync)
+if(TARGET kestrune)
+  add_dependencies(sync_editor_tests kestrune)
 endif()

@@ -33,6 +33,9 @@ inline constexpr const char* watch_help =
 inline constexpr const char* watch_window_help = "Window size as WxH (default: the description's size)";
 inline constexpr const char* watch_at_help = "Demo time in seconds to start from (default 0)";
 inline constexpr const char* bad_window_size = "--window wants WIDTHxHEIGHT, got ";
+inline constexpr const char* watch_sync_help =
+    "Follow the sync editor at [HOST:]PORT (default 127.0.0.1:1338); put it after DIR";
+inline constexpr const char* bad_sync_address = "--sync wants [HOST:]PORT with PORT from 1 to 65535, got ";
 // capture
 inline constexpr const char* capture_help =
     "Render the demo in DIR offline, every frame at its exact time, into a video with its music";

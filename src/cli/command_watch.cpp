@@ -1,6 +1,7 @@
-// `kestrune watch [DIR] [--window WxH] [--at SECONDS]`: the demo in DIR
-// plays from its loose files and reloads what an author changes, at the
-// same moment of the time line, until ESC or the window is closed.
+// `kestrune watch [DIR] [--window WxH] [--at SECONDS] [--sync [HOST:]PORT]`:
+// the demo in DIR plays from its loose files and reloads what an author
+// changes, at the same moment of the time line, until ESC or the window is
+// closed; with --sync it follows the sync editor too.
 
 #include <cmath>
 #include <filesystem>
@@ -25,12 +26,20 @@ struct watch_arguments {
   std::string folder;
   std::string window;
   double at = 0.0;
+  bool sync = false;
+  std::string sync_address;
 };
 
 std::string check_window_size(const std::string& value) {
   std::int32_t width = 0;
   std::int32_t height = 0;
   return parse_frame_size(value, width, height) ? std::string() : cli_texts::bad_window_size + value;
+}
+
+std::string check_sync_address(const std::string& value) {
+  std::string host;
+  std::uint16_t port = 0;
+  return parse_sync_address(value, host, port) ? std::string() : cli_texts::bad_sync_address + value;
 }
 
 int watch_demo(const watch_arguments& arguments) {
@@ -48,6 +57,7 @@ int watch_demo(const watch_arguments& arguments) {
   options.folder_label = arguments.folder;
   options.at = arguments.at;
   if (!arguments.window.empty()) parse_frame_size(arguments.window, options.width, options.height);
+  if (arguments.sync) parse_sync_address(arguments.sync_address, options.sync_host, options.sync_port);
   watch_session session;
   if (!session.open(options)) return 1;
   while (session.step()) {
@@ -66,5 +76,12 @@ void register_watch_command(CLI::App& app, command_action& chosen) {
       ->check(check_window_size);
   watch->add_option("--at", arguments->at, cli_texts::watch_at_help)
       ->check(seconds_argument(latest_start));
-  watch->callback([&chosen, arguments] { chosen = [arguments] { return watch_demo(*arguments); }; });
+  // A bare --sync means the editor's usual address.
+  CLI::Option* sync = watch->add_option("--sync", arguments->sync_address, cli_texts::watch_sync_help)
+                          ->expected(0, 1)
+                          ->check(check_sync_address);
+  watch->callback([&chosen, arguments, sync] {
+    arguments->sync = sync->count() > 0;
+    chosen = [arguments] { return watch_demo(*arguments); };
+  });
 }

@@ -28,4 +28,11 @@ inline constexpr const char* track_file_damaged = "Sync track \"%s\": \"%s\" is 
 inline constexpr const char* block_problem = "Sync: ";
 inline constexpr const char* block_problem_at = " at ";
 
+// The sync editor's connection (printf formats where they take values).
+inline constexpr const char* editor_bad_greeting = "the editor did not greet with \"hello, demo!\"";
+inline constexpr const char* editor_unknown_command = "unknown command %u from the editor";
+inline constexpr const char* editor_bad_track = "the editor named track %u, but %u tracks were asked for";
+inline constexpr const char* editor_bad_interpolation = "the editor sent interpolation type %u (0 to 3 expected)";
+inline constexpr const char* editor_bad_value = "the editor sent a value that is not a finite number (track %u, row %u)";
+
 }  // namespace sync_texts

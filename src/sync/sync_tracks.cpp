@@ -16,9 +16,15 @@ std::string line(const char* format, const std::string& a, const std::string& b,
   return text;
 }
 
+std::uint64_t next_revision() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 }  // namespace
 
 void sync_tracks::load(const sync_settings& settings, const demo_filesystem& fs, const report_line& report) {
+  file_revision = next_revision();
   rate = settings.rows_per_second;
   tracks.clear();
   files.clear();
@@ -35,6 +41,7 @@ bool sync_tracks::reload(std::size_t index, const demo_filesystem& fs, const rep
 
 sync_tracks::file_state sync_tracks::read_keys(std::size_t index, const demo_filesystem& fs,
                                                const report_line& report) {
+  file_revision = next_revision();
   if (!resource_exists(fs, files[index])) {
     tracks[index].replace_keys({});
     report(line(sync_texts::track_file_missing, tracks[index].name(), files[index]));

@@ -3,6 +3,7 @@
 // demo time.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
   // The declared track of that name; size() when there is none.
   std::size_t find(const std::string& name) const;
 
+  // Changes with every load and reload of track files, in any set of
+  // tracks: keys edited elsewhere know when a file read replaced theirs.
+  std::uint64_t revision() const { return file_revision; }
+
   double rows_per_second() const { return rate; }
   double row_at(double demo_time) const { return demo_time * rate; }
   // Each track's value at `demo_time`, in declared order.
@@ -39,6 +44,7 @@ public:
 
 private:
   double rate = 0.0;
+  std::uint64_t file_revision = 0;
   std::vector<sync_track> tracks;
   std::vector<std::string> files;
 

@@ -42,9 +42,10 @@ const ImVec2 bar_padding(8.0f, 4.0f);
 // by pixel. (This is also why the watch window has no depth buffer.)
 constexpr float tile_pixels = 64.0f;
 
-// "name value" for each sync track, on one line; empty without tracks.
+// The sync editor's link, then "name value" for each sync track, on one
+// line; empty without either.
 std::string track_line(const overlay_view& view) {
-  std::string line;
+  std::string line = view.editor_link != nullptr ? *view.editor_link : std::string();
   if (view.track_names == nullptr || view.track_values == nullptr) return line;
   const std::size_t count = std::min(view.track_names->size(), view.track_values->size());
   for (std::size_t i = 0; i < count; ++i) {

@@ -33,6 +33,8 @@ struct overlay_view {
   // demo declares none.
   const std::vector<std::string>* track_names = nullptr;
   const std::vector<float>* track_values = nullptr;
+  // The sync editor link's state; null without one.
+  const std::string* editor_link = nullptr;
   // Problems reported so far: a new one redraws the panel.
   std::size_t problem_count = 0;
   int framebuffer_width = 0;

@@ -66,6 +66,10 @@ bool watch_session::open(const watch_options& options) {
             << watch_texts::from << time_text(options.at) << std::endl;
   watcher = make_file_watcher();
   watch_demo_files();
+  if (!options.sync_host.empty()) {
+    sync_editor = std::make_unique<sync_editor_link>(options.sync_host, options.sync_port, demo_clock_now,
+                                                     [this](const std::string& line) { problems.report(line); });
+  }
   return true;
 }
 
@@ -167,7 +171,10 @@ void watch_session::take_changes() {
   changes.add(watcher->changes(), now);
   if (!changes.ready(now)) return;
   const std::vector<std::string> taken = changes.take();
-  const file_set changed(taken.begin(), taken.end());
+  file_set changed(taken.begin(), taken.end());
+  // The editor's save wrote what is in memory already.
+  if (sync_editor) sync_editor->drop_own_saves(changed);
+  if (changed.empty()) return;
   if (!demo_ready) {
     // Nothing is playing to keep: the whole demo is tried again.
     full_reload();
@@ -186,6 +193,7 @@ bool watch_session::step() {
     has_seek_request = false;
     transport.seek(demo_ready ? engine.get() : nullptr, seek_request);
   }
+  follow_sync_editor();
   follow_framebuffer_size();
   const float time = static_cast<float>(transport.frame_time(demo_ready ? engine.get() : nullptr));
   prepare_overlay(time);
@@ -196,6 +204,17 @@ bool watch_session::step() {
   glfwPollEvents();
   if (demo_ready) engine->end_frame(time);
   return !glfwWindowShouldClose(window);
+}
+
+// The editor's commands that move the demo go through the transport, like
+// the keys.
+void watch_session::follow_sync_editor() {
+  if (!sync_editor) return;
+  sync_editor_requests asked;
+  sync_editor->update(demo_ready ? &engine->tracks : nullptr, demo_time(), asked);
+  if (asked.seek) seek(asked.seek_to);
+  if (asked.set_pause && asked.paused != paused()) toggle_pause();
+  sync_editor_state = sync_editor->state_text();
 }
 
 double watch_session::demo_time() const { return transport.time(demo_ready ? engine.get() : nullptr); }
@@ -232,6 +251,7 @@ void watch_session::prepare_overlay(float time) {
   view.problems = &problems.recent();
   view.track_names = &sync_track_names;
   view.track_values = &sync_track_values;
+  if (sync_editor) view.editor_link = &sync_editor_state;
   view.problem_count = problems.count();
   view.framebuffer_width = framebuffer_width;
   view.framebuffer_height = framebuffer_height;

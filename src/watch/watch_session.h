@@ -17,6 +17,7 @@
 #include "watch/demo_reloader.h"
 #include "watch/file_watcher.h"
 #include "watch/problem_log.h"
+#include "watch/sync_editor_link.h"
 #include "watch/watch_overlay.h"
 #include "watch/watch_transport.h"
 
@@ -28,6 +29,9 @@ struct watch_options {
   std::int32_t width = 0;    // 0: the description's size
   std::int32_t height = 0;
   double at = 0.0;  // demo time to start from
+  // The sync editor to follow (--sync); no link when the host is empty.
+  std::string sync_host;
+  std::uint16_t sync_port = 0;
 };
 
 class watch_session {
@@ -66,6 +70,7 @@ private:
   void stop_engine();
   void full_reload();
   void take_changes();
+  void follow_sync_editor();
   void watch_demo_files();
   void draw_frame(float time);
   void prepare_overlay(float time);
@@ -101,4 +106,6 @@ private:
   std::unique_ptr<file_watcher> watcher;
   change_batch changes;
   bool full_reload_requested = false;
+  std::unique_ptr<sync_editor_link> sync_editor;
+  std::string sync_editor_state;
 };

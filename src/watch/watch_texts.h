@@ -33,4 +33,20 @@ inline constexpr const char* loop = "watch: loop ";
 inline constexpr const char* loop_separator = " - ";
 inline constexpr const char* loop_cleared = "watch: loop cleared";
 
+// The sync editor's link
+inline constexpr const char* sync_editor = "watch: sync editor ";
+inline constexpr const char* sync_connected = " connected, ";
+inline constexpr const char* sync_tracks_count = " tracks";
+inline constexpr const char* sync_unreachable = " not reachable; trying again every 2 s";
+inline constexpr const char* sync_lost = "watch: sync editor lost";
+inline constexpr const char* sync_saved = "watch: sync tracks saved (";
+inline constexpr const char* sync_saved_files = " files)";
+inline constexpr const char* sync_protocol_error = "sync editor: ";
+inline constexpr const char* sync_save_refused =
+    "sync editor: nothing saved: the track file \"%s\" would be outside the demo's folder";
+inline constexpr const char* sync_save_failed = "sync editor: could not write \"%s\": %s";
+inline constexpr const char* sync_overlay_connected = "editor: connected to ";
+inline constexpr const char* sync_overlay_connecting = "editor: connecting to ";
+inline constexpr const char* sync_overlay_waiting = "editor: not connected, trying ";
+
 }  // namespace watch_texts

@@ -1,0 +1,410 @@
+// `kestrune watch --sync` end to end: a stand-in for the sync editor listens
+// on a free loopback port and speaks the editor's side of the protocol to
+// the real binary; the window's pixels show the track values.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "capture/media_probe.h"
+#include "e2e/e2e_demo.h"
+#include "e2e/e2e_support.h"
+#include "sync/track_file.h"
+
+using namespace e2e;
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+using steady = std::chrono::steady_clock;
+
+const char* const window_pattern = "^Kestrune Demo Engine";
+constexpr double patience = 20.0;
+
+void put_u32(bytes& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::uint32_t get_u32(const std::uint8_t* at) {
+  return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+}
+
+bytes set_key(std::uint32_t track, std::uint32_t row, float value, std::uint8_t type) {
+  bytes out{0};
+  put_u32(out, track);
+  put_u32(out, row);
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  put_u32(out, bits);
+  out.push_back(type);
+  return out;
+}
+
+bytes delete_key(std::uint32_t track, std::uint32_t row) {
+  bytes out{1};
+  put_u32(out, track);
+  put_u32(out, row);
+  return out;
+}
+
+bytes set_row(std::uint32_t row) {
+  bytes out{3};
+  put_u32(out, row);
+  return out;
+}
+
+bytes get_track(const std::string& name) {
+  bytes out{2};
+  put_u32(out, static_cast<std::uint32_t>(name.size()));
+  out.insert(out.end(), name.begin(), name.end());
+  return out;
+}
+
+bytes text_bytes(const std::string& text) { return bytes(text.begin(), text.end()); }
+
+// The editor's side: listens on 127.0.0.1 (a free port unless one is
+// given) and talks to one demo at a time, every wait bounded.
+class editor_stand_in {
+public:
+  explicit editor_stand_in(std::uint16_t port = 0) {
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 4) != 0) {
+      return;
+    }
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    bound_port = ntohs(address.sin_port);
+  }
+  ~editor_stand_in() {
+    drop_demo();
+    if (listener >= 0) ::close(listener);
+  }
+  editor_stand_in(const editor_stand_in&) = delete;
+  editor_stand_in& operator=(const editor_stand_in&) = delete;
+
+  std::uint16_t port() const { return bound_port; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(bound_port); }
+
+  bool accept_demo(double seconds) {
+    pollfd waiting{listener, POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(seconds * 1000)) != 1) return false;
+    demo = ::accept(listener, nullptr, nullptr);
+    received.clear();
+    return demo >= 0;
+  }
+  void drop_demo() {
+    if (demo >= 0) ::close(demo);
+    demo = -1;
+  }
+
+  bool send(const bytes& data) {
+    return ::send(demo, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+  }
+
+  // The next `count` bytes from the demo.
+  bytes read(std::size_t count, double seconds = patience) {
+    const auto end = steady::now() + std::chrono::duration<double>(seconds);
+    while (received.size() < count && steady::now() < end && fill(end)) {
+    }
+    const std::size_t taken = std::min(count, received.size());
+    bytes out(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(taken));
+    received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(taken));
+    return out;
+  }
+
+  // Greets the demo and checks its greeting and its requests for `tracks`,
+  // in order.
+  void handshake(const std::vector<std::string>& tracks) {
+    EXPECT_EQ(read(19), text_bytes("hello, synctracker!"));
+    ASSERT_TRUE(send(text_bytes("hello, demo!")));
+    for (const std::string& name : tracks) EXPECT_EQ(read(get_track(name).size()), get_track(name)) << name;
+  }
+
+  // The rows the demo sent until one satisfies `wanted` (or the time is up);
+  // false when anything but SET_ROW came.
+  template <typename predicate>
+  bool wait_for_row(predicate wanted, std::uint32_t& row, double seconds = patience) {
+    const auto end = steady::now() + std::chrono::duration<double>(seconds);
+    while (steady::now() < end) {
+      const bytes command = read(5, std::chrono::duration<double>(end - steady::now()).count());
+      if (command.size() < 5) return false;
+      if (command[0] != 3) return false;
+      row = get_u32(command.data() + 1);
+      if (wanted(row)) return true;
+    }
+    return false;
+  }
+
+  // Whatever the demo sends within `seconds`.
+  bytes drain(double seconds) {
+    const auto end = steady::now() + std::chrono::duration<double>(seconds);
+    while (steady::now() < end && fill(end)) {
+    }
+    bytes out;
+    out.swap(received);
+    return out;
+  }
+
+private:
+  bool fill(steady::time_point end) {
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - steady::now()).count());
+    pollfd waiting{demo, POLLIN, 0};
+    if (::poll(&waiting, 1, std::max(left, 0)) != 1) return false;
+    std::uint8_t buffer[4096];
+    const ssize_t got = ::recv(demo, buffer, sizeof buffer, 0);
+    if (got <= 0) return false;
+    received.insert(received.end(), buffer, buffer + got);
+    return true;
+  }
+
+  int listener = -1;
+  int demo = -1;
+  std::uint16_t bound_port = 0;
+  bytes received;
+};
+
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class sync_editor_link : public testing::Test {
+protected:
+  // Track "red" gives the red, "cam:x" the green, 10 rows a second; the
+  // files hold red 0.25 and no green.
+  void SetUp() override {
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    write_shaders(folder);
+    folder.write("data/scene.fs", "#version 420 core\nout vec4 outColor;\nuniform float red;\nuniform float cam_x;\n"
+                                  "void main() { outColor = vec4(red, cam_x, 0.0, 1.0); }\n");
+    const bytes quarter = encode_track_file({{0, 0.25f, 0}});
+    folder.write("data/sync/demo_red.track", std::string(quarter.begin(), quarter.end()));
+    folder.write("data/demo.json", description("data/sync/demo"));
+  }
+
+  static std::string description(const std::string& path) {
+    return R"({ "configuration": { "nativeScreen": false, "windowed": true, "width": 160, "height": 120 },
+    "sync": { "rowsPerSecond": 10, "path": ")" + path + R"(", "tracks": ["red", "cam:x"] },
+    "flow": [ { "start": 0, "end": 2000, "effect": "single_shader", "effectName": "scene", "src": "data/scene.fs" } ] })";
+  }
+
+  void start(const std::string& address) {
+    player = std::make_unique<player_process>(folder.path(), display.name(),
+                                              std::vector<std::string>{"SDL_AUDIODRIVER=dummy"},
+                                              std::vector<std::string>{"watch", "--sync", address});
+    window = wait_for_window(display.name(), window_pattern, patience);
+    ASSERT_FALSE(window.empty()) << player->stdout_text() << player->stderr_text();
+    area = window_geometry(display.name(), window);
+  }
+
+  rgb centre(rgb expected) {
+    return wait_for_colour(display, area.x + area.width / 2, area.y + area.height / 2, expected, patience);
+  }
+
+  void quit() {
+    press_key(display.name(), window, "Escape");
+    EXPECT_TRUE(player->wait_exit(patience));
+    EXPECT_EQ(player->exit_status(), 0);
+  }
+
+  private_display display{320, 240};
+  temp_folder folder{"sync-editor"};
+  std::unique_ptr<player_process> player;
+  std::string window;
+  rect area;
+};
+
+TEST_F(sync_editor_link, the_demo_follows_the_editors_keys_rows_and_pause_and_saves_its_tracks) {
+  editor_stand_in editor;
+  ASSERT_NE(editor.port(), 0);
+  start(editor.address());
+  ASSERT_TRUE(editor.accept_demo(patience));
+  editor.handshake({"red", "cam:x"});
+  ASSERT_TRUE(player->wait_for_line("watch: sync editor " + editor.address() + " connected, 2 tracks", patience))
+      << player->stdout_text();
+  // The editor's keys (none yet) replace the files'.
+  const rgb black{0, 0, 0};
+  EXPECT_TRUE(near(centre(black), black));
+
+  ASSERT_TRUE(editor.send(set_key(0, 0, 1.0f, 0)));
+  const rgb red{255, 0, 0};
+  EXPECT_TRUE(near(centre(red), red));
+  ASSERT_TRUE(editor.send(set_key(1, 0, 1.0f, 0)));
+  const rgb yellow{255, 255, 0};
+  EXPECT_TRUE(near(centre(yellow), yellow));
+  ASSERT_TRUE(editor.send(delete_key(1, 0)));
+  EXPECT_TRUE(near(centre(red), red));
+
+  // Playing, the demo's row goes to the editor as it moves.
+  std::uint32_t row = 0;
+  EXPECT_TRUE(editor.wait_for_row([](std::uint32_t r) { return r >= 5; }, row)) << row;
+
+  ASSERT_TRUE(editor.send({4, 1}));
+  ASSERT_TRUE(player->wait_for_line("watch: paused at ", patience)) << player->stdout_text();
+  // Row 10000 (1000 s) has a half red; the editor's cursor goes there.
+  ASSERT_TRUE(editor.send(set_key(0, 10000, 0.5f, 1)));
+  ASSERT_TRUE(editor.send(set_row(10000)));
+  ASSERT_TRUE(player->wait_for_line("watch: seek to 1000.00 (scene)", patience)) << player->stdout_text();
+  const rgb half{128, 0, 0};
+  EXPECT_TRUE(near(centre(half), half));
+  // The row sought to is not sent back, paused nothing moves.
+  const bytes quiet = editor.drain(0.5);
+  for (std::size_t at = 0; at + 5 <= quiet.size(); at += 5) {
+    EXPECT_NE(get_u32(quiet.data() + at + 1), 10000u) << "the editor's own row came back";
+  }
+
+  ASSERT_TRUE(editor.send({4, 0}));
+  ASSERT_TRUE(player->wait_for_line("watch: playing from 1000.00", patience)) << player->stdout_text();
+  EXPECT_TRUE(editor.wait_for_row([](std::uint32_t r) { return r > 10000; }, row)) << row;
+  EXPECT_LT(row, 10000u + 200u);
+
+  ASSERT_TRUE(editor.send({5}));
+  ASSERT_TRUE(player->wait_for_line("watch: sync tracks saved (2 files)", patience)) << player->stdout_text();
+  // The save is in the track file format; reading it back changes nothing
+  // and is no edit.
+  std::vector<sync_key> keys;
+  std::string problem;
+  ASSERT_TRUE(decode_track_file(bytes_of(folder.path() / "data/sync/demo_red.track"), keys, problem)) << problem;
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].row, 0u);
+  EXPECT_EQ(keys[0].value, 1.0f);
+  EXPECT_EQ(keys[1].row, 10000u);
+  EXPECT_EQ(keys[1].value, 0.5f);
+  EXPECT_EQ(keys[1].interpolation, 1);
+  EXPECT_EQ(bytes_of(folder.path() / "data/sync/demo_cam-3Ax.track"), encode_track_file({}));
+  EXPECT_FALSE(fs::exists(folder.path() / "data/sync/demo_red.track.saving"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(player->stdout_text().find("watch: reloaded"), std::string::npos) << player->stdout_text();
+  quit();
+
+  // `kestrune capture` renders the saved tracks with the same values: full
+  // red at the start, half red at 1000 s.
+  for (const auto& [from, expected_red] : {std::pair<const char*, int>{"0", 255}, {"1000", 128}}) {
+    const fs::path video = folder.path() / (std::string("at") + from + ".mp4");
+    player_process capture(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
+                           {"capture", "-o", video.string(), "--fps", "5", "--from", from, "--to",
+                            std::to_string(std::stod(from) + 0.4)});
+    ASSERT_TRUE(capture.wait_exit(120));
+    ASSERT_EQ(capture.exit_status(), 0) << capture.stderr_text();
+    const capture_test::decoded_media media = capture_test::decode_media(video.string());
+    ASSERT_TRUE(media.ok);
+    ASSERT_FALSE(media.frames.empty());
+    const capture_test::rgb_pixel pixel = media.pixel(0, media.width / 2, media.height / 2);
+    EXPECT_NEAR(pixel.r, expected_red, 12) << "from " << from;
+    EXPECT_NEAR(pixel.g, 0, 12) << "from " << from;
+  }
+}
+
+TEST_F(sync_editor_link, protocol_errors_and_a_vanished_editor_leave_watch_running_and_it_finds_the_editor_again) {
+  // A port no one listens on yet.
+  std::uint16_t port = 0;
+  {
+    editor_stand_in probe;
+    port = probe.port();
+  }
+  ASSERT_NE(port, 0);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  start(address);
+  ASSERT_TRUE(player->wait_for_line("watch: sync editor " + address + " not reachable; trying again every 2 s", patience))
+      << player->stdout_text();
+  const rgb quarter{64, 0, 0};
+  EXPECT_TRUE(near(centre(quarter), quarter)) << "the files' keys play without an editor";
+
+  editor_stand_in editor(port);
+  ASSERT_EQ(editor.port(), port);
+  ASSERT_TRUE(editor.accept_demo(patience));
+  editor.handshake({"red", "cam:x"});
+  ASSERT_TRUE(player->wait_for_line("watch: sync editor " + address + " connected, 2 tracks", patience));
+  ASSERT_TRUE(editor.send(set_key(0, 0, 1.0f, 0)));
+  const rgb red{255, 0, 0};
+  EXPECT_TRUE(near(centre(red), red));
+
+  // The editor holds the keys: a track file changed meanwhile is read and
+  // gives way to them.
+  const bytes other = encode_track_file({{0, 0.25f, 0}});
+  folder.write("data/sync/demo_red.track.swp", std::string(other.begin(), other.end()));
+  fs::rename(folder.path() / "data/sync/demo_red.track.swp", folder.path() / "data/sync/demo_red.track");
+  ASSERT_TRUE(player->wait_for_line("watch: reloaded data/sync/demo_red.track (sync track red)", patience))
+      << player->stdout_text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(near(centre(red), red));
+
+  // A track the demo did not ask for: the connection is dropped, the keys
+  // stay, and the demo comes back.
+  ASSERT_TRUE(editor.send(set_key(2, 0, 0.0f, 0)));
+  ASSERT_TRUE(player->wait_for_error_line("watch: sync editor: the editor named track 2, but 2 tracks were asked for",
+                                          patience))
+      << player->stderr_text();
+  editor.drop_demo();
+  EXPECT_TRUE(near(centre(red), red));
+  ASSERT_TRUE(editor.accept_demo(patience));
+  editor.handshake({"red", "cam:x"});
+  ASSERT_TRUE(editor.send(set_key(0, 0, 1.0f, 0)));
+  ASSERT_TRUE(editor.send({7}));
+  ASSERT_TRUE(player->wait_for_error_line("watch: sync editor: unknown command 7 from the editor", patience))
+      << player->stderr_text();
+  editor.drop_demo();
+
+  // Connected once more, the editor goes away: one line, and a new editor
+  // on the same port is found.
+  ASSERT_TRUE(editor.accept_demo(patience));
+  editor.handshake({"red", "cam:x"});
+  ASSERT_TRUE(editor.send(set_key(0, 0, 1.0f, 0)));
+  EXPECT_TRUE(player->wait_for_line("connected, 2 tracks", patience));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  editor.drop_demo();
+  ASSERT_TRUE(player->wait_for_line("watch: sync editor lost", patience)) << player->stdout_text();
+  {
+    editor_stand_in restarted(port);
+    ASSERT_TRUE(restarted.accept_demo(patience));
+    restarted.handshake({"red", "cam:x"});
+  }
+  EXPECT_TRUE(near(centre(red), red));
+  EXPECT_TRUE(player->running());
+  const std::string output = player->stdout_text();
+  EXPECT_EQ(count_of(output, "not reachable"), 1) << output;
+  EXPECT_GE(count_of(output, "connected, 2 tracks"), 4) << output;
+  quit();
+}
+
+TEST_F(sync_editor_link, a_save_that_would_write_outside_the_demo_folder_writes_nothing) {
+  folder.write("data/demo.json", description("../outside/demo"));
+  editor_stand_in editor;
+  start(editor.address());
+  ASSERT_TRUE(editor.accept_demo(patience));
+  editor.handshake({"red", "cam:x"});
+  ASSERT_TRUE(editor.send({5}));
+  ASSERT_TRUE(player->wait_for_error_line(
+      "watch: sync editor: nothing saved: the track file \"../outside/demo_red.track\" would be outside the demo's folder",
+      patience))
+      << player->stderr_text();
+  EXPECT_FALSE(fs::exists(folder.path().parent_path() / "outside"));
+  quit();
+}
+
+TEST_F(sync_editor_link, a_malformed_address_is_a_usage_error) {
+  for (const char* address : {"127.0.0.1:0", "127.0.0.1:", ":1338", "70000", "host:12x", "127.0.0.1:123456"}) {
+    player_process run(folder.path(), display.name(), {}, {"watch", "--sync", address});
+    ASSERT_TRUE(run.wait_exit(patience));
+    EXPECT_EQ(run.exit_status(), 2) << address;
+    EXPECT_NE(run.stderr_text().find("--sync wants [HOST:]PORT"), std::string::npos) << run.stderr_text();
+  }
+}
+
+}  // namespace
