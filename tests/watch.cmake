@@ -26,7 +26,8 @@ kestrune_add_test(sync_editor_tests
     e2e/e2e_demo.cpp
     capture/media_probe.cpp
     e2e/sync_editor_test.cpp
-  MODULES resources sync)
+  MODULES resources sync
+  LIBS PkgConfig::SYNC_EDITOR_TEST_LIBAV)
 if(TARGET kestrune)
   add_dependencies(sync_editor_tests kestrune)
 endif()

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "capture/media_probe.h"
@@ -25,6 +26,10 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 using steady = std::chrono::steady_clock;
+
+steady::time_point deadline(double seconds) {
+  return steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(seconds));
+}
 
 const char* const window_pattern = "^Kestrune Demo Engine";
 constexpr double patience = 20.0;
@@ -118,7 +123,7 @@ public:
 
   // The next `count` bytes from the demo.
   bytes read(std::size_t count, double seconds = patience) {
-    const auto end = steady::now() + std::chrono::duration<double>(seconds);
+    const auto end = deadline(seconds);
     while (received.size() < count && steady::now() < end && fill(end)) {
     }
     const std::size_t taken = std::min(count, received.size());
@@ -139,7 +144,7 @@ public:
   // false when anything but SET_ROW came.
   template <typename predicate>
   bool wait_for_row(predicate wanted, std::uint32_t& row, double seconds = patience) {
-    const auto end = steady::now() + std::chrono::duration<double>(seconds);
+    const auto end = deadline(seconds);
     while (steady::now() < end) {
       const bytes command = read(5, std::chrono::duration<double>(end - steady::now()).count());
       if (command.size() < 5) return false;
@@ -152,7 +157,7 @@ public:
 
   // Whatever the demo sends within `seconds`.
   bytes drain(double seconds) {
-    const auto end = steady::now() + std::chrono::duration<double>(seconds);
+    const auto end = deadline(seconds);
     while (steady::now() < end && fill(end)) {
     }
     bytes out;
@@ -191,15 +196,20 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     write_shaders(folder);
+    ASSERT_TRUE(write_tone(folder, "data/tone.wav", 2, 440));
+    // gl_FragCoord keeps Mesa's llvmpipe off its linear fast path, which
+    // reads every float uniform of so simple a shader as the first one.
     folder.write("data/scene.fs", "#version 420 core\nout vec4 outColor;\nuniform float red;\nuniform float cam_x;\n"
-                                  "void main() { outColor = vec4(red, cam_x, 0.0, 1.0); }\n");
+                                  "void main() { outColor = vec4(red, cam_x, min(gl_FragCoord.x, 0.0), 1.0); }\n");
     const bytes quarter = encode_track_file({{0, 0.25f, 0}});
     folder.write("data/sync/demo_red.track", std::string(quarter.begin(), quarter.end()));
     folder.write("data/demo.json", description("data/sync/demo"));
   }
 
   static std::string description(const std::string& path) {
-    return R"({ "configuration": { "nativeScreen": false, "windowed": true, "width": 160, "height": 120 },
+    return R"({ "configuration": { "nativeScreen": false, "windowed": true, "width": 160, "height": 120,
+      "defaultMusic": "tone" },
+    "assets": { "music": [ { "ref": "tone", "path": "data/tone.wav" } ] },
     "sync": { "rowsPerSecond": 10, "path": ")" + path + R"(", "tracks": ["red", "cam:x"] },
     "flow": [ { "start": 0, "end": 2000, "effect": "single_shader", "effectName": "scene", "src": "data/scene.fs" } ] })";
   }
@@ -211,10 +221,17 @@ protected:
     window = wait_for_window(display.name(), window_pattern, patience);
     ASSERT_FALSE(window.empty()) << player->stdout_text() << player->stderr_text();
     area = window_geometry(display.name(), window);
+    ASSERT_TRUE(player->wait_for_line("watch: playing . from", patience)) << player->stdout_text();
+    ASSERT_EQ(player->stdout_text().find("did not load"), std::string::npos) << player->stderr_text();
   }
 
-  rgb centre(rgb expected) {
-    return wait_for_colour(display, area.x + area.width / 2, area.y + area.height / 2, expected, patience);
+  // True once the window's centre shows `expected` (bounded wait); the
+  // colour seen last goes to the test's log otherwise.
+  bool centre_is(rgb expected) {
+    const rgb seen = wait_for_colour(display, area.x + area.width / 2, area.y + area.height / 2, expected, patience);
+    if (near(seen, expected)) return true;
+    std::cerr << "centre: " << seen.r << " " << seen.g << " " << seen.b << "\n";
+    return false;
   }
 
   void quit() {
@@ -240,16 +257,16 @@ TEST_F(sync_editor_link, the_demo_follows_the_editors_keys_rows_and_pause_and_sa
       << player->stdout_text();
   // The editor's keys (none yet) replace the files'.
   const rgb black{0, 0, 0};
-  EXPECT_TRUE(near(centre(black), black));
+  EXPECT_TRUE(centre_is(black));
 
   ASSERT_TRUE(editor.send(set_key(0, 0, 1.0f, 0)));
   const rgb red{255, 0, 0};
-  EXPECT_TRUE(near(centre(red), red));
+  EXPECT_TRUE(centre_is(red));
   ASSERT_TRUE(editor.send(set_key(1, 0, 1.0f, 0)));
   const rgb yellow{255, 255, 0};
-  EXPECT_TRUE(near(centre(yellow), yellow));
+  EXPECT_TRUE(centre_is(yellow));
   ASSERT_TRUE(editor.send(delete_key(1, 0)));
-  EXPECT_TRUE(near(centre(red), red));
+  EXPECT_TRUE(centre_is(red));
 
   // Playing, the demo's row goes to the editor as it moves.
   std::uint32_t row = 0;
@@ -262,7 +279,7 @@ TEST_F(sync_editor_link, the_demo_follows_the_editors_keys_rows_and_pause_and_sa
   ASSERT_TRUE(editor.send(set_row(10000)));
   ASSERT_TRUE(player->wait_for_line("watch: seek to 1000.00 (scene)", patience)) << player->stdout_text();
   const rgb half{128, 0, 0};
-  EXPECT_TRUE(near(centre(half), half));
+  EXPECT_TRUE(centre_is(half));
   // The row sought to is not sent back, paused nothing moves.
   const bytes quiet = editor.drain(0.5);
   for (std::size_t at = 0; at + 5 <= quiet.size(); at += 5) {
@@ -324,16 +341,17 @@ TEST_F(sync_editor_link, protocol_errors_and_a_vanished_editor_leave_watch_runni
   ASSERT_TRUE(player->wait_for_line("watch: sync editor " + address + " not reachable; trying again every 2 s", patience))
       << player->stdout_text();
   const rgb quarter{64, 0, 0};
-  EXPECT_TRUE(near(centre(quarter), quarter)) << "the files' keys play without an editor";
+  EXPECT_TRUE(centre_is(quarter)) << "the files' keys play without an editor";
 
-  editor_stand_in editor(port);
+  auto first = std::make_unique<editor_stand_in>(port);
+  editor_stand_in& editor = *first;
   ASSERT_EQ(editor.port(), port);
   ASSERT_TRUE(editor.accept_demo(patience));
   editor.handshake({"red", "cam:x"});
   ASSERT_TRUE(player->wait_for_line("watch: sync editor " + address + " connected, 2 tracks", patience));
   ASSERT_TRUE(editor.send(set_key(0, 0, 1.0f, 0)));
   const rgb red{255, 0, 0};
-  EXPECT_TRUE(near(centre(red), red));
+  EXPECT_TRUE(centre_is(red));
 
   // The editor holds the keys: a track file changed meanwhile is read and
   // gives way to them.
@@ -343,7 +361,7 @@ TEST_F(sync_editor_link, protocol_errors_and_a_vanished_editor_leave_watch_runni
   ASSERT_TRUE(player->wait_for_line("watch: reloaded data/sync/demo_red.track (sync track red)", patience))
       << player->stdout_text();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(near(centre(red), red));
+  EXPECT_TRUE(centre_is(red));
 
   // A track the demo did not ask for: the connection is dropped, the keys
   // stay, and the demo comes back.
@@ -352,7 +370,7 @@ TEST_F(sync_editor_link, protocol_errors_and_a_vanished_editor_leave_watch_runni
                                           patience))
       << player->stderr_text();
   editor.drop_demo();
-  EXPECT_TRUE(near(centre(red), red));
+  EXPECT_TRUE(centre_is(red));
   ASSERT_TRUE(editor.accept_demo(patience));
   editor.handshake({"red", "cam:x"});
   ASSERT_TRUE(editor.send(set_key(0, 0, 1.0f, 0)));
@@ -361,25 +379,29 @@ TEST_F(sync_editor_link, protocol_errors_and_a_vanished_editor_leave_watch_runni
       << player->stderr_text();
   editor.drop_demo();
 
-  // Connected once more, the editor goes away: one line, and a new editor
-  // on the same port is found.
+  // Connected once more, the editor goes away (the program quits): one
+  // line, and an editor started again on the same port is found.
   ASSERT_TRUE(editor.accept_demo(patience));
   editor.handshake({"red", "cam:x"});
   ASSERT_TRUE(editor.send(set_key(0, 0, 1.0f, 0)));
   EXPECT_TRUE(player->wait_for_line("connected, 2 tracks", patience));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  editor.drop_demo();
+  first.reset();
   ASSERT_TRUE(player->wait_for_line("watch: sync editor lost", patience)) << player->stdout_text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   {
     editor_stand_in restarted(port);
     ASSERT_TRUE(restarted.accept_demo(patience));
+    ASSERT_EQ(restarted.port(), port);
     restarted.handshake({"red", "cam:x"});
+    ASSERT_TRUE(restarted.send(set_key(0, 0, 1.0f, 0)));
+    EXPECT_TRUE(centre_is(red));
   }
-  EXPECT_TRUE(near(centre(red), red));
   EXPECT_TRUE(player->running());
   const std::string output = player->stdout_text();
-  EXPECT_EQ(count_of(output, "not reachable"), 1) << output;
-  EXPECT_GE(count_of(output, "connected, 2 tracks"), 4) << output;
+  // Once before the first editor, once while it was gone; not per attempt.
+  EXPECT_EQ(count_of(output, "not reachable"), 2) << output;
+  EXPECT_EQ(count_of(output, "connected, 2 tracks"), 4) << output;
   quit();
 }
 
