@@ -405,6 +405,49 @@ TEST_F(sync_editor_link, protocol_errors_and_a_vanished_editor_leave_watch_runni
   quit();
 }
 
+TEST_F(sync_editor_link, the_editors_cursor_moves_the_music_with_the_picture) {
+  // Second k of the music is a sine of 300 + 50 k Hz; SDL's disk driver
+  // writes what the device is handed.
+  constexpr int rate = 44100;
+  std::string parts;
+  for (int second = 0; second < 12; ++second) {
+    const std::string part = "data/part" + std::to_string(second) + ".wav";
+    ASSERT_TRUE(write_tone(folder, part, 1.0, 300 + 50 * second));
+    parts += " '" + (folder.path() / part).string() + "'";
+  }
+  run("sox" + parts + " '" + (folder.path() / "data/tone.wav").string() + "' 2>/dev/null");
+  const fs::path capture = folder.path() / "capture.raw";
+  const auto size_of = [&capture] {
+    std::error_code error;
+    const auto size = fs::file_size(capture, error);
+    return error ? std::size_t{0} : static_cast<std::size_t>(size);
+  };
+  editor_stand_in editor;
+  player = std::make_unique<player_process>(
+      folder.path(), display.name(),
+      std::vector<std::string>{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()},
+      std::vector<std::string>{"watch", "--sync", editor.address()});
+  ASSERT_TRUE(editor.accept_demo(patience));
+  editor.handshake({"red", "cam:x"});
+  ASSERT_TRUE(editor.send(set_key(0, 80, 1.0f, 0)));
+  ASSERT_TRUE(editor.send(set_row(85)));
+  ASSERT_TRUE(player->wait_for_line("watch: seek to 8.50 (scene)", patience)) << player->stdout_text();
+  // What was handed before the seek may still be on its way: two buffers
+  // are left out, then a fifth of a second is heard.
+  const std::size_t from = size_of() + 2 * 4096 * sizeof(float);
+  const std::size_t wanted = from + rate / 5 * sizeof(float);
+  const auto end = deadline(patience);
+  while (size_of() < wanted && steady::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::vector<float> heard = captured_samples(capture, from);
+  EXPECT_NEAR(zero_crossing_frequency(heard, 0, rate / 5, rate), 300 + 50 * (8.5 + 0.3), 60.0);
+  window = wait_for_window(display.name(), window_pattern, patience);
+  ASSERT_FALSE(window.empty());
+  area = window_geometry(display.name(), window);
+  const rgb red{255, 0, 0};
+  EXPECT_TRUE(centre_is(red));
+  quit();
+}
+
 TEST_F(sync_editor_link, a_save_that_would_write_outside_the_demo_folder_writes_nothing) {
   folder.write("data/demo.json", description("../outside/demo"));
   editor_stand_in editor;
