@@ -13,6 +13,13 @@
 
 namespace {
 
+// The socket is not handed to programs the player starts.
+#ifdef SOCK_CLOEXEC
+constexpr int socket_flags = SOCK_CLOEXEC;
+#else
+constexpr int socket_flags = 0;
+#endif
+
 // Linux raises SIGPIPE on a send to a closed peer unless told not to.
 #ifdef MSG_NOSIGNAL
 constexpr int send_flags = MSG_NOSIGNAL;
@@ -35,7 +42,7 @@ bool tcp_client::start(const std::string& host, std::uint16_t port) {
     current = state::failed;
     return false;
   }
-  const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+  const int fd = ::socket(found->ai_family, found->ai_socktype | socket_flags, found->ai_protocol);
   bool begun = fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0;
   if (begun) {
     const int one = 1;
