@@ -10,7 +10,9 @@
 # (scripts/windows-deps) installs the same three files from Debian's source
 # package under the same share/duktape folder of its prefix.
 
-find_path(KESTRUNE_DUKTAPE_SOURCE_DIR duktape.c PATH_SUFFIXES share/duktape
+# PATHS / is the prefix itself: in a cross build each root path of the
+# toolchain (the Windows prefix) is searched as <root>/share/duktape.
+find_path(KESTRUNE_DUKTAPE_SOURCE_DIR duktape.c PATH_SUFFIXES share/duktape PATHS /
           DOC "Folder with Duktape's amalgamated source (duktape-dev's share/duktape)")
 if(NOT KESTRUNE_DUKTAPE_SOURCE_DIR)
   message(FATAL_ERROR "Duktape's amalgamated source (share/duktape/duktape.c) was not found: "

@@ -83,6 +83,30 @@ struct runaway_case {
   bool dropped;                      // a per-frame script: named once, the demo goes on
 };
 
+// Plays the case's demo, times its script from its first line to the line
+// that names it, dismisses every box and checks how the demo ended.
+void play_runaway(const runaway_case& c, const temp_folder& folder, const private_display& display) {
+  SCOPED_TRACE(c.name);
+  folder.write("data/demo.json", demo_lines(c.configuration, c.entry));
+  std::vector<std::string> args{"play", "."};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"}, args);
+  ASSERT_TRUE(player.wait_for_line(spinning, 30)) << player.stdout_text() << player.stderr_text();
+  const clock_type::time_point began = clock_type::now();
+  ASSERT_TRUE(player.wait_for_line(c.line, c.budget + 5)) << player.stdout_text();
+  const double took = seconds_since(began);
+  EXPECT_GE(took, c.budget - 0.1);
+  EXPECT_LE(took, c.budget + 1.0) << "the script ends within its limit and a second";
+  ASSERT_TRUE(click_boxes_until_exit(player, display, 60)) << player.stdout_text();
+  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
+  const std::string out = player.stdout_text();
+  EXPECT_EQ(out.substr(out.size() - 6), "<eod>\n") << out;
+  if (c.dropped) {
+    EXPECT_EQ(count_of(out, c.line), 1) << "a dropped script is not run again: " << out;
+    EXPECT_NE(out.find("- removing effect: item"), std::string::npos) << "the demo went on: " << out;
+  }
+}
+
 }  // namespace
 
 TEST_F(script_timeout, a_runaway_script_of_every_kind_is_ended_named_and_the_demo_ends) {
@@ -101,34 +125,21 @@ TEST_F(script_timeout, a_runaway_script_of_every_kind_is_ended_named_and_the_dem
       {"item onStart", {"--script-timeout", "1"}, "",
        single_shader_entry("item", 0, 0.5, "data/red.fs", triggers(inline_key("onStart"))), 1.0,
        "SCRIPTING ENGINE ERROR: data/demo.json:4 (onStart)" + one_s, false},
-      {"item beforeRender, default limit", {}, "",
-       single_shader_entry("item", 0, 2, "data/red.fs", triggers(inline_key("beforeRender"))), 1.0,
-       "SCRIPTING ENGINE ERROR: data/demo.json:4 (beforeRender)" + one_s + goes_on, true},
       {"item afterRender, default limit", {}, "",
        geometry_entry("item", 0, 2, 0, 0, 1, triggers(file_key("afterRenderSrc"))), 1.0,
        "SCRIPTING ENGINE ERROR: data/spin.js (afterRender)" + one_s + goes_on, true},
   };
-  for (const runaway_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    folder.write("data/demo.json", demo_lines(c.configuration, c.entry));
-    std::vector<std::string> args{"play", "."};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"}, args);
-    ASSERT_TRUE(player.wait_for_line(spinning, 30)) << player.stdout_text() << player.stderr_text();
-    const clock_type::time_point began = clock_type::now();
-    ASSERT_TRUE(player.wait_for_line(c.line, c.budget + 5)) << player.stdout_text();
-    const double took = seconds_since(began);
-    EXPECT_GE(took, c.budget - 0.1);
-    EXPECT_LE(took, c.budget + 1.0) << "the script ends within its limit and a second";
-    ASSERT_TRUE(click_boxes_until_exit(player, display, 60)) << player.stdout_text();
-    EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
-    const std::string out = player.stdout_text();
-    EXPECT_EQ(out.substr(out.size() - 6), "<eod>\n") << out;
-    if (c.dropped) {
-      EXPECT_EQ(count_of(out, c.line), 1) << "a dropped script is not run again: " << out;
-      EXPECT_NE(out.find("- removing effect: item"), std::string::npos) << "the demo went on: " << out;
-    }
-  }
+  for (const runaway_case& c : cases) play_runaway(c, folder, display);
+}
+
+// The case the Windows player is tried with too (scripts/test-windows).
+TEST_F(script_timeout, a_runaway_frame_script_is_dropped_and_the_demo_goes_on) {
+  play_runaway({"item beforeRender, default limit", {}, "",
+                single_shader_entry("item", 0, 2, "data/red.fs", triggers(inline_key("beforeRender"))), 1.0,
+                "SCRIPTING ENGINE ERROR: data/demo.json:4 (beforeRender) ran past its time limit of 1 s; the demo "
+                "goes on without it",
+                true},
+               folder, display);
 }
 
 TEST_F(script_timeout, a_long_onload_within_its_limit_still_runs) {
@@ -151,16 +162,14 @@ TEST_F(script_timeout, a_stop_signal_ends_a_runaway_script_and_the_demo_at_once)
   struct signal_case {
     int number;
     const char* name;
-    const char* more_configuration;
     const char* trigger;
   };
-  const signal_case cases[] = {{SIGINT, "SIGINT in beforeRender", "", "beforeRender"},
-                               {SIGTERM, "SIGTERM in onLoad", "", "onLoad"}};
+  const signal_case cases[] = {{SIGINT, "SIGINT in beforeRender", "beforeRender"},
+                               {SIGTERM, "SIGTERM in onLoad", "onLoad"}};
   for (const signal_case& s : cases) {
     SCOPED_TRACE(s.name);
     folder.write("data/demo.json",
-                 demo_lines(s.more_configuration,
-                            single_shader_entry("item", 0, 600, "data/red.fs", triggers(inline_key(s.trigger)))));
+                 demo_lines("", single_shader_entry("item", 0, 600, "data/red.fs", triggers(inline_key(s.trigger)))));
     player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
                           {"play", ".", "--script-timeout", "600"});
     ASSERT_TRUE(player.wait_for_line(spinning, 30)) << player.stdout_text();
