@@ -19,8 +19,7 @@ if(NOT KESTRUNE_DUKTAPE_SOURCE_DIR)
                       "install duktape-dev (scripts/install-deps)")
 endif()
 
-set(duktape_dir ${PROJECT_BINARY_DIR}/generated/duktape)
-file(READ ${KESTRUNE_DUKTAPE_SOURCE_DIR}/duk_config.h duktape_config)
+file(READ ${KESTRUNE_DUKTAPE_SOURCE_DIR}/duk_config.h duktape_shipped_config)
 
 # Replaces one line of the shipped configuration; a Duktape whose
 # configuration does not have that line is not one we know how to configure.
@@ -33,12 +32,21 @@ function(kestrune_duktape_option old new)
   set(duktape_config "${changed}" PARENT_SCOPE)
 endfunction()
 
-# Every so many bytecode instructions the executor calls the check, which
-# ends the running call (a RangeError no script can catch) when it answers
-# true: src/scripting/script_watchdog.cpp decides.
-kestrune_duktape_option("#undef DUK_USE_INTERRUPT_COUNTER" "#define DUK_USE_INTERRUPT_COUNTER")
-kestrune_duktape_option("#undef DUK_USE_EXEC_TIMEOUT_CHECK"
-  "#if defined(__cplusplus)
+# kestrune_duktape_library(TARGET FOLDER [HOOK]): the three files copied into
+# FOLDER of the build and the static library TARGET made from them; HOOK
+# switches the two options on. Only the benchmark builds one without HOOK,
+# to tell the hook's own cost.
+function(kestrune_duktape_library target name)
+  cmake_parse_arguments(D "HOOK" "" "" ${ARGN})
+  set(dir ${PROJECT_BINARY_DIR}/generated/${name})
+  set(duktape_config "${duktape_shipped_config}")
+  if(D_HOOK)
+    # Every so many bytecode instructions the executor calls the check,
+    # which ends the running call (a RangeError no script can catch) when it
+    # answers true: src/scripting/script_watchdog.cpp decides.
+    kestrune_duktape_option("#undef DUK_USE_INTERRUPT_COUNTER" "#define DUK_USE_INTERRUPT_COUNTER")
+    kestrune_duktape_option("#undef DUK_USE_EXEC_TIMEOUT_CHECK"
+      "#if defined(__cplusplus)
 extern \"C\" {
 #endif
 int kestrune_script_interrupt_check(void *udata);
@@ -46,23 +54,26 @@ int kestrune_script_interrupt_check(void *udata);
 }
 #endif
 #define DUK_USE_EXEC_TIMEOUT_CHECK(udata) kestrune_script_interrupt_check((udata))")
+  endif()
+  # Written through a copy step, so that the file (and duktape.c with it) is
+  # only rebuilt when its text really changes.
+  file(WRITE ${dir}/duk_config.h.new "${duktape_config}")
+  configure_file(${dir}/duk_config.h.new ${dir}/duk_config.h COPYONLY)
+  configure_file(${KESTRUNE_DUKTAPE_SOURCE_DIR}/duktape.h ${dir}/duktape.h COPYONLY)
+  configure_file(${KESTRUNE_DUKTAPE_SOURCE_DIR}/duktape.c ${dir}/duktape.c COPYONLY)
 
-# Written through a copy step, so that the file (and duktape.c with it) is
-# only rebuilt when its text really changes.
-file(WRITE ${duktape_dir}/duk_config.h.new "${duktape_config}")
-configure_file(${duktape_dir}/duk_config.h.new ${duktape_dir}/duk_config.h COPYONLY)
-configure_file(${KESTRUNE_DUKTAPE_SOURCE_DIR}/duktape.h ${duktape_dir}/duktape.h COPYONLY)
-configure_file(${KESTRUNE_DUKTAPE_SOURCE_DIR}/duktape.c ${duktape_dir}/duktape.c COPYONLY)
+  add_library(${target} STATIC ${dir}/duktape.c)
+  # Its headers are third-party code: included as system headers, so that
+  # our warning flags stay as strict as they are on our own code.
+  target_include_directories(${target} SYSTEM PUBLIC ${dir})
+  set_target_properties(${target} PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+  # The engine's own file is not ours to fix: its warnings are not shown,
+  # and only here.
+  target_compile_options(${target} PRIVATE -w)
+  if(NOT WIN32)
+    # Math functions of the C library.
+    target_link_libraries(${target} PUBLIC m)
+  endif()
+endfunction()
 
-add_library(kestrune_duktape STATIC ${duktape_dir}/duktape.c)
-# Its headers are third-party code: included as system headers, so that our
-# warning flags stay as strict as they are on our own code.
-target_include_directories(kestrune_duktape SYSTEM PUBLIC ${duktape_dir})
-set_target_properties(kestrune_duktape PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
-# The engine's own file is not ours to fix: its warnings are not shown, and
-# only here.
-target_compile_options(kestrune_duktape PRIVATE -w)
-if(NOT WIN32)
-  # Math functions of the C library.
-  target_link_libraries(kestrune_duktape PUBLIC m)
-endif()
+kestrune_duktape_library(kestrune_duktape duktape HOOK)

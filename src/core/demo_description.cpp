@@ -116,10 +116,10 @@ bool demo_engine::read_description() {
     const std::string text = read_with_includes(core_texts::description_name, *description_reader, origins);
     description_places places;
     description = parse_json_text(text, origins, places);
+    const script_places_scope naming(places);
     // Interpreting the description is inside the same guard: a library that
     // throws while a key is read rejects the description instead of ending
     // the program.
-    const script_places_scope naming(places);
     description_loaded = parse_description();
     return description_loaded;
   } catch (const std::exception& error) {
