@@ -8,8 +8,6 @@
 // instructions. Regular expressions and a few built-ins (Array sort, JSON)
 // run to their end without asking it.
 
-#include <cstdint>
-
 enum class script_budget {
   start_up,   // onLoad and onStart, of the demo and of its items
   per_frame,  // beforeRender and afterRender
