@@ -70,6 +70,11 @@ int kestrune_script_interrupt_check(void *udata);
   # The engine's own file is not ours to fix: its warnings are not shown,
   # and only here.
   target_compile_options(${target} PRIVATE -w)
+  if(KESTRUNE_SANITIZE)
+    # Nor are its undefined-behaviour checks ours to answer (it does
+    # arithmetic on null pointers by design); memory errors still are.
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+  endif()
   if(NOT WIN32)
     # Math functions of the C library.
     target_link_libraries(${target} PUBLIC m)
