@@ -15,6 +15,7 @@
 #include "cli/command.h"
 #include "cli/command_line.h"
 #include "cli/script_timeout_option.h"
+#include "core/stop_signals.h"
 #include "watch/watch_session.h"
 
 namespace {
@@ -46,6 +47,7 @@ int watch_demo(const watch_arguments& arguments) {
   options.folder_label = arguments.folder;
   options.at = arguments.at;
   if (!arguments.window.empty()) parse_frame_size(arguments.window, options.width, options.height);
+  install_stop_signal_handlers();
   watch_session session;
   if (!session.open(options)) return 1;
   while (session.step()) {

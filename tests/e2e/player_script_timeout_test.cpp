@@ -162,16 +162,18 @@ TEST_F(script_timeout, a_stop_signal_ends_a_runaway_script_and_the_demo_at_once)
   struct signal_case {
     int number;
     const char* name;
+    const char* command;
     const char* trigger;
   };
-  const signal_case cases[] = {{SIGINT, "SIGINT in beforeRender", "beforeRender"},
-                               {SIGTERM, "SIGTERM in onLoad", "onLoad"}};
+  const signal_case cases[] = {{SIGINT, "SIGINT in beforeRender", "play", "beforeRender"},
+                               {SIGTERM, "SIGTERM in onLoad", "play", "onLoad"},
+                               {SIGINT, "SIGINT in beforeRender of watch", "watch", "beforeRender"}};
   for (const signal_case& s : cases) {
     SCOPED_TRACE(s.name);
     folder.write("data/demo.json",
                  demo_lines("", single_shader_entry("item", 0, 600, "data/red.fs", triggers(inline_key(s.trigger)))));
     player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
-                          {"play", ".", "--script-timeout", "600"});
+                          {s.command, ".", "--script-timeout", "600"});
     ASSERT_TRUE(player.wait_for_line(spinning, 30)) << player.stdout_text();
     player.send_signal(s.number);
     ASSERT_TRUE(player.wait_exit(10)) << "the script went on after " << s.name;
@@ -179,7 +181,9 @@ TEST_F(script_timeout, a_stop_signal_ends_a_runaway_script_and_the_demo_at_once)
     const std::string out = player.stdout_text();
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
     EXPECT_EQ(out.find("failed to execute"), std::string::npos) << out;
-    EXPECT_EQ(out.substr(out.size() - 6), "<eod>\n") << out;
+    if (std::string(s.command) == "play") {
+      EXPECT_EQ(out.substr(out.size() - 6), "<eod>\n") << out;
+    }
     EXPECT_TRUE(find_window(display.name(), "^Error$").empty());
   }
 }
