@@ -19,6 +19,7 @@
 #include "sync/sync_tracks.h"
 
 struct GLFWwindow;
+enum class script_outcome;
 
 class demo_engine {
 public:
@@ -32,6 +33,10 @@ public:
   std::string default_music;
   std::string on_load;
   std::string on_start;
+  // How messages name those two scripts: their file or their place in the
+  // description.
+  std::string on_load_name;
+  std::string on_start_name;
 
   bool script_ready = false;
   std::vector<texture_asset> textures;
@@ -156,6 +161,9 @@ private:
   bool run_steps();
   void shutdown_steps();
   bool fatal_error(const char* message);
+  // The demo's onLoad or onStart against the start-up time limit; a run
+  // past it gets its line, naming the script.
+  script_outcome run_demo_script(const std::string& source, const std::string& name);
   bool preload();
   void activate_items(float demo_time);
   flow_item* item_drawn_at(float demo_time);

@@ -13,6 +13,7 @@
 #include "core/core_texts.h"
 #include "core/demo_clock.h"
 #include "core/demo_engine.h"
+#include "core/stop_signals.h"
 #include "scripting/script_exchange.h"
 #include "watch/demo_files.h"
 #include "watch/time_text.h"
@@ -194,6 +195,9 @@ bool watch_session::step() {
   if (frame_drawn) frame_drawn();
   glfwSwapBuffers(window);
   glfwPollEvents();
+  // Ctrl-C and `kill` end the session as ESC does (a script they reach
+  // while it runs has already been ended).
+  if (stop_signal_received()) glfwSetWindowShouldClose(window, GLFW_TRUE);
   if (demo_ready) engine->end_frame(time);
   return !glfwWindowShouldClose(window);
 }
