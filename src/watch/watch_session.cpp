@@ -58,13 +58,15 @@ bool watch_session::open(const watch_options& options) {
   if (demo_ready) {
     start_engine(options.at);
   } else {
-    std::cout << watch_texts::demo_not_loaded << std::endl;
+    transport.seek_quietly(options.at);
   }
-  if (!demo_ready) transport.seek_quietly(options.at);
-  std::cout << watch_texts::playing << (options.folder_label.empty() ? "." : options.folder_label)
-            << watch_texts::from << time_text(options.at) << std::endl;
+  // Watching begins before the lines that say the session is ready: a file
+  // the author writes once they are read is seen.
   watcher = make_file_watcher();
   watch_demo_files();
+  if (!demo_ready) std::cout << watch_texts::demo_not_loaded << std::endl;
+  std::cout << watch_texts::playing << (options.folder_label.empty() ? "." : options.folder_label)
+            << watch_texts::from << time_text(options.at) << std::endl;
   return true;
 }
 
@@ -145,14 +147,14 @@ void watch_session::full_reload() {
   engine->loose_files_only = true;
   engine->set_message_sink([this](const std::string& message) { problems.report(message); });
   demo_ready = engine->load_demo();
+  if (demo_ready) start_engine(at);
+  watch_demo_files();
   if (demo_ready) {
-    start_engine(at);
     std::cout << watch_texts::full_reload << time_text(at) << " (" << drawn_item_name(*engine)
               << ")" << std::endl;
   } else {
     std::cout << watch_texts::demo_not_loaded << std::endl;
   }
-  watch_demo_files();
 }
 
 void watch_session::watch_demo_files() {

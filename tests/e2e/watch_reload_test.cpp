@@ -208,6 +208,39 @@ TEST_F(watch_mode, rebuilds_the_time_line_at_the_same_time_and_reloads_everythin
   EXPECT_TRUE(player->wait_exit(patience));
 }
 
+// Started where the demo's folder does not exist yet, watch waits for it;
+// a folder deleted and made again is watched again.
+TEST_F(watch_mode, follows_the_demo_folder_as_it_is_made_deleted_and_made_again) {
+  const fs::path data = folder.path() / "data";
+  const fs::path staged = folder.path() / "staged";
+  fs::rename(data, staged);
+  const auto make_data = [&](const std::string& colour) {
+    fs::create_directories(data);
+    for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
+      const fs::path name = entry.path().filename();
+      if (name != "demo.json" && name != "common.glsl") fs::copy_file(entry.path(), data / name);
+    }
+    folder.write("data/common.glsl", colour_function(colour));
+    fs::copy_file(staged / "demo.json", data / "demo.json");
+  };
+  start({"watch", "--window", "160x120"});
+  ASSERT_TRUE(player->wait_for_line("watch: the demo did not load; waiting for a change", patience)) << output();
+
+  make_data("0.0, 0.0, 1.0");
+  EXPECT_TRUE(player->wait_for_line("watch: full reload at ", patience)) << output();
+  EXPECT_TRUE(near(centre(blue), blue));
+
+  fs::remove_all(data);
+  EXPECT_TRUE(player->wait_for_line("(keeping the last good version)", patience)) << output();
+  make_data("0.0, 1.0, 0.0");
+  EXPECT_TRUE(near(centre(green), green));
+  folder.write("data/common.glsl", colour_function("1.0, 1.0, 0.0"));
+  EXPECT_TRUE(near(centre(yellow), yellow));
+
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+}
+
 TEST_F(watch_mode, takes_its_window_size_and_start_time_from_the_command_line) {
   folder.write("demo.dat", "not an archive");
   start({"watch", ".", "--window", "200x100", "--at", "1"});
