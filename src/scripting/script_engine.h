@@ -4,6 +4,8 @@
 // runs of script sources on behalf of the demo and its effects.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 // Starts the engine, registers the natives and runs the self-test; sets
 // `ready` to the self-test's result on success.
@@ -11,6 +13,18 @@ bool script_engine_init(bool& ready);
 // Runs one NUL-terminated source as global code. False when `ready` is false,
 // when the source does not parse (one error line printed) or when it throws.
 bool script_engine_run(const bool& ready, const char* source);
+// What the last run that failed (did not parse, or threw) said, for the
+// author tools: which source, the line of that source the error names (0
+// when it names none) and the engine's message. `count` grows with every
+// failure, so that a caller can tell whether a call of its own failed.
+struct script_failure {
+  std::uint64_t count = 0;
+  std::string source;
+  std::int32_t line = 0;
+  std::string message;
+};
+const script_failure& script_engine_last_failure();
+
 // Destroys the engine and clears `ready`.
 void script_engine_cleanup(bool& ready);
 

@@ -10,3 +10,4 @@ bool script_geometry_changed = false;
 
 duk_context* script_heap = nullptr;
 bool script_cache_enabled = true;
+script_failure script_last_failure;
