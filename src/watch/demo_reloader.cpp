@@ -10,6 +10,7 @@
 #include "core/demo_engine.h"
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
+#include "watch/description_report.h"
 #include "watch/problem_log.h"
 #include "watch/script_failure_place.h"
 #include "watch/time_text.h"
@@ -104,7 +105,7 @@ demo_reloader::outcome demo_reloader::apply(demo_engine& engine, const file_set&
 demo_reloader::outcome demo_reloader::reload_description(demo_engine& engine, float demo_time,
                                                          bool music_playing) {
   const std::size_t mark = problems.count();
-  if (!engine.reload_description()) {
+  if (!report_description_problems(problems) || !engine.reload_description()) {
     report_failure(core_texts::description_name, mark);
     return outcome::failed;
   }
