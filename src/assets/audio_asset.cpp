@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -110,13 +109,6 @@ bool audio_asset::unload() {
   close_decoder();
   loaded = false;
   return true;
-}
-
-void audio_asset::swap(audio_asset& other) {
-  std::swap(st, other.st);
-  std::swap(loaded, other.loaded);
-  std::swap(ref, other.ref);
-  std::swap(path, other.path);
 }
 
 bool audio_asset::start() {

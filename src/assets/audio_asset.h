@@ -25,9 +25,6 @@ public:
   bool probe(demo_filesystem& fs, double& seconds, std::string& refusal);
   bool start();
   bool stop();
-  // Trades music with `other`: names, decoder and device. A playing device
-  // goes on playing: the state its callback reads does not move.
-  void swap(audio_asset& other);
 
   // Moves the decoder to `seconds` from the beginning of the music (frames
   // from its rate); playing or paused, the device goes on from there.

@@ -35,7 +35,11 @@ script_syntax_error describe_script_error(duk_context* ctx) {
     error.line = static_cast<std::int32_t>(duk_get_int_default(ctx, -1, 0));
     duk_pop(ctx);
   }
+  // Turning the value into text replaces it: a copy is turned, the error
+  // stays for the caller.
+  duk_dup(ctx, -1);
   error.message = without_line_suffix(duk_safe_to_string(ctx, -1));
+  duk_pop(ctx);
   return error;
 }
 

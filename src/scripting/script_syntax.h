@@ -12,8 +12,8 @@ struct script_syntax_error {
   std::string message;    // the engine's text, e.g. "SyntaxError: unterminated string"
 };
 
-// The line and text of the error value on top of `ctx`'s stack, the text
-// without the " (line N)" that the line says already.
+// The line and text of the error value on top of `ctx`'s stack (left as it
+// is), the text without the " (line N)" that the line says already.
 script_syntax_error describe_script_error(duk_context* ctx);
 
 // Compiles `source` as global code in a heap of its own, so that nothing of

@@ -133,20 +133,32 @@ demo_reloader::outcome demo_reloader::reload_description(demo_engine& engine, fl
   return music_kept ? outcome::reloaded : outcome::failed;
 }
 
-// The music the engine plays is replaced only once the new one has loaded:
-// until then the old one goes on, and it goes on for good when the new one
-// does not load.
+// The new music is tried before the old one stops: music that is missing,
+// does not decode or that the device refuses leaves the old one playing.
+// Only then is the old device closed (some audio drivers open one device at
+// a time) and the new one opened; should that fail after all, the old music
+// comes back where it was.
 bool demo_reloader::reload_music(demo_engine& engine, const audio_asset& chosen, float demo_time,
                                  bool music_playing) {
   audio_asset next = chosen;
-  if (!next.load(engine.filesystem)) {
-    problems.report(next.path + ": " + core_texts::music_load_failed);
+  double seconds = 0.0;
+  std::string refusal;
+  if (!next.probe(engine.filesystem, seconds, refusal)) {
+    problems.report(next.path + ": " + core_texts::music_load_failed +
+                    (refusal.empty() ? std::string() : " (" + refusal + ")"));
     return false;
   }
-  next.seek(demo_time);
-  if (music_playing) next.start();
-  engine.music.swap(next);
-  return true;
+  const audio_asset previous = engine.music;
+  engine.music = next;
+  const bool loaded = engine.music.load(engine.filesystem);
+  if (!loaded) {
+    problems.report(next.path + ": " + core_texts::music_load_failed);
+    engine.music = previous;
+    engine.music.load(engine.filesystem);
+  }
+  engine.music.seek(demo_time);
+  if (music_playing) engine.music.start();
+  return loaded;
 }
 
 // A failed trigger script shows only a general text in the error box; the

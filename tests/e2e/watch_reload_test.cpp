@@ -210,7 +210,7 @@ TEST_F(watch_mode, rebuilds_the_time_line_at_the_same_time_and_reloads_everythin
 
   // A description that does not read keeps the time line.
   folder.write("data/demo.json", "{ \"configuration\": ");
-  EXPECT_TRUE(player->wait_for_line("watch: data/demo.json: could not be reloaded (keeping the last good version)", patience)) << output();
+  EXPECT_TRUE(player->wait_for_line("watch: data/demo.json:1:20: error: not valid JSON: Syntax error: value, object or array expected. (keeping the last good version)", patience)) << output();
   EXPECT_TRUE(near(centre(blue), blue));
 
   // R: everything again, the demo's own scripts included, at the same time.
