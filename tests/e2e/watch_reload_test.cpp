@@ -235,9 +235,12 @@ TEST_F(watch_mode, rebuilds_the_time_line_at_the_same_time_and_reloads_everythin
 // Started where the demo's folder does not exist yet, watch waits for it;
 // a folder deleted and made again is watched again.
 TEST_F(watch_mode, follows_the_demo_folder_as_it_is_made_deleted_and_made_again) {
+  // The demo's files wait elsewhere: the working folder starts empty.
+  const temp_folder elsewhere("staged");
   const fs::path data = folder.path() / "data";
-  const fs::path staged = folder.path() / "staged";
+  const fs::path staged = elsewhere.path() / "data";
   fs::rename(data, staged);
+  ASSERT_TRUE(fs::is_empty(folder.path()));
   const auto make_data = [&](const std::string& colour) {
     fs::create_directories(data);
     for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
