@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <utility>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "core/core_texts.h"
