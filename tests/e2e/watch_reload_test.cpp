@@ -176,7 +176,7 @@ TEST_F(watch_mode, reloads_shaders_includes_and_scripts_and_keeps_the_last_good_
 
   press_key(display.name(), window, "Escape");
   EXPECT_TRUE(player->wait_exit(patience));
-  EXPECT_EQ(player->exit_status(), 0);
+  EXPECT_EQ(player->exit_status(), 0) << player->stderr_text();
 }
 
 TEST_F(watch_mode, rebuilds_the_time_line_at_the_same_time_and_reloads_everything_on_r) {
