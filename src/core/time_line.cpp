@@ -213,7 +213,7 @@ void demo_engine::draw_first_item(float demo_time) {
   }
   flow_item& item = active_items.front();
   if (item.is_loaded()) {
-    item.start(window_width, window_height, &script_ready);
+    if (retry_failed_loads || !item.start_failed) item.start(window_width, window_height, &script_ready);
     item.render(demo_time, &script_ready);
   } else if (retry_failed_loads || !item.load_failed) {
     item.load(filesystem, &script_ready);
