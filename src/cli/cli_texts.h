@@ -21,6 +21,12 @@ inline constexpr const char* bad_seconds = "wants a number of seconds from 0 to 
 inline constexpr const char* play_help = "Play the demo in DIR (default: the working folder)";
 inline constexpr const char* dir_help = "The demo's folder: data/demo.json, or demo.dat, inside it";
 
+// play, watch and capture
+inline constexpr const char* script_timeout_help =
+    "Time limit of every script call, in seconds (default: 1 for beforeRender and afterRender, "
+    "10 for onLoad and onStart)";
+inline constexpr const char* bad_script_timeout = "--script-timeout wants a number of seconds above 0, got ";
+
 // check
 inline constexpr const char* check_help =
     "Check the demo in DIR (default: the working folder) without playing it: every problem "

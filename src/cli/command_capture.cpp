@@ -14,6 +14,7 @@
 #include "cli/cli_texts.h"
 #include "cli/command.h"
 #include "cli/command_line.h"
+#include "cli/script_timeout_option.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int capture_demo(const capture_options& options) {
 void register_capture_command(CLI::App& app, command_action& chosen) {
   auto options = std::make_shared<capture_options>();
   auto size = std::make_shared<std::string>();
+  auto timeout = std::make_shared<script_timeout_choice>();
   CLI::App* capture = app.add_subcommand("capture", cli_texts::capture_help);
   capture->add_option("DIR", options->folder, cli_texts::dir_help)->check(check_folder_argument);
   capture->add_option("-o,--output", options->output, cli_texts::capture_output_help)
@@ -50,11 +52,15 @@ void register_capture_command(CLI::App& app, command_action& chosen) {
   capture->add_option("--to", options->to, cli_texts::capture_to_help)
       ->check(seconds_argument(latest_capture_time));
   capture->add_option("--crf", options->crf, cli_texts::capture_crf_help)->check(CLI::Range(0, 51));
-  capture->callback([&chosen, options, size, capture] {
+  add_script_timeout_option(*capture, timeout);
+  capture->callback([&chosen, options, size, capture, timeout] {
     if (!size->empty()) parse_frame_size(*size, options->width, options->height);
     if (capture->count("--to") > 0 && options->from >= options->to) {
       throw CLI::ValidationError(cli_texts::capture_empty_range);
     }
-    chosen = [options] { return capture_demo(*options); };
+    chosen = [options, timeout] {
+      apply_script_timeout(*timeout);
+      return capture_demo(*options);
+    };
   });
 }

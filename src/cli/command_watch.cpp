@@ -15,6 +15,8 @@
 #include "cli/cli_texts.h"
 #include "cli/command.h"
 #include "cli/command_line.h"
+#include "cli/script_timeout_option.h"
+#include "core/stop_signals.h"
 #include "watch/watch_session.h"
 
 namespace {
@@ -58,6 +60,7 @@ int watch_demo(const watch_arguments& arguments) {
   options.at = arguments.at;
   if (!arguments.window.empty()) parse_frame_size(arguments.window, options.width, options.height);
   if (arguments.sync) parse_sync_address(arguments.sync_address, options.sync_host, options.sync_port);
+  install_stop_signal_handlers();
   watch_session session;
   if (!session.open(options)) return 1;
   while (session.step()) {
@@ -70,6 +73,7 @@ int watch_demo(const watch_arguments& arguments) {
 
 void register_watch_command(CLI::App& app, command_action& chosen) {
   auto arguments = std::make_shared<watch_arguments>();
+  auto timeout = std::make_shared<script_timeout_choice>();
   CLI::App* watch = app.add_subcommand("watch", cli_texts::watch_help);
   watch->add_option("DIR", arguments->folder, cli_texts::dir_help)->check(check_folder_argument);
   watch->add_option("--window", arguments->window, cli_texts::watch_window_help)
@@ -80,8 +84,12 @@ void register_watch_command(CLI::App& app, command_action& chosen) {
   CLI::Option* sync = watch->add_option("--sync", arguments->sync_address, cli_texts::watch_sync_help)
                           ->expected(0, 1)
                           ->check(check_sync_address);
-  watch->callback([&chosen, arguments, sync] {
+  add_script_timeout_option(*watch, timeout);
+  watch->callback([&chosen, arguments, timeout, sync] {
     arguments->sync = sync->count() > 0;
-    chosen = [arguments] { return watch_demo(*arguments); };
+    chosen = [arguments, timeout] {
+      apply_script_timeout(*timeout);
+      return watch_demo(*arguments);
+    };
   });
 }

@@ -12,17 +12,21 @@
 
 #include "core/core_texts.h"
 #include "core/stop_signals.h"
+#include "effects/script_places.h"
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
 
 namespace {
 
+void report_window_failure(const std::string& reason) {
+  std::cout << core_texts::window_failed << reason << std::endl;
+}
+
 // GLFW knows why it could not give a window; the user should learn it too.
-void report_window_failure() {
+void report_glfw_window_failure() {
   const char* reason = nullptr;
   glfwGetError(&reason);
-  std::cout << core_texts::window_failed << (reason != nullptr ? reason : core_texts::no_glfw_reason)
-            << std::endl;
+  report_window_failure(reason != nullptr ? reason : core_texts::no_glfw_reason);
 }
 
 }  // namespace
@@ -79,9 +83,13 @@ bool demo_engine::load_demo() {
   }
   if (stop_signal_received()) return false;
   load_sync_tracks();
-  if (!on_load.empty() && !script_engine_run(script_ready, on_load.c_str())) {
-    std::cout << core_texts::on_load_failed << '\n' << std::flush;
-    return false;
+  if (!on_load.empty()) {
+    const script_outcome outcome = run_demo_script(on_load, on_load_name);
+    if (outcome == script_outcome::stopped) return false;
+    if (outcome != script_outcome::ran) {
+      std::cout << core_texts::on_load_failed << '\n' << std::flush;
+      return false;
+    }
   }
   if (stop_signal_received()) return false;
   if (!choose_default_music()) {
@@ -94,6 +102,12 @@ bool demo_engine::load_demo() {
     return false;
   }
   return !stop_signal_received();
+}
+
+script_outcome demo_engine::run_demo_script(const std::string& source, const std::string& name) {
+  const script_outcome outcome = script_engine_call(script_ready, source.c_str(), script_budget::start_up);
+  if (outcome == script_outcome::timed_out) report_script_timeout(name, script_budget::start_up);
+  return outcome;
 }
 
 void demo_engine::adopt_window(GLFWwindow* adopted, std::int32_t adopted_width,
@@ -109,7 +123,7 @@ bool demo_engine::open_window() {
   const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
   if (mode == nullptr) {
     // Without a monitor there is no video mode to size or fill a window.
-    report_window_failure();
+    report_glfw_window_failure();
     glfwTerminate();
     return false;
   }
@@ -125,10 +139,18 @@ bool demo_engine::open_window() {
 
   window_width = native_screen ? mode->width : width;
   window_height = native_screen ? mode->height : height;
+  if (window_width <= 0 || window_height <= 0) {
+    // GLFW refuses a size of 0 with an error, but a negative one stops the
+    // whole process on an assertion: neither reaches it.
+    report_window_failure(core_texts::invalid_window_size + std::to_string(window_width) + "x" +
+                          std::to_string(window_height));
+    glfwTerminate();
+    return false;
+  }
   window = glfwCreateWindow(window_width, window_height, core_texts::window_title,
                             windowed ? nullptr : monitor, nullptr);
   if (window == nullptr) {
-    report_window_failure();
+    report_glfw_window_failure();
     glfwTerminate();
     return false;
   }

@@ -19,6 +19,7 @@
 #include "sync/sync_tracks.h"
 
 struct GLFWwindow;
+enum class script_outcome;
 
 class demo_engine {
 public:
@@ -32,6 +33,10 @@ public:
   std::string default_music;
   std::string on_load;
   std::string on_start;
+  // How messages name those two scripts: their file or their place in the
+  // description.
+  std::string on_load_name;
+  std::string on_start_name;
 
   bool script_ready = false;
   std::vector<texture_asset> textures;
@@ -54,9 +59,9 @@ public:
   // The description's sync tracks; empty without a "sync" block.
   sync_tracks tracks;
 
-  // Playing loads a drawn item that failed to load again in every frame. A
-  // driver that reloads on change turns this off and clears the item's
-  // load_failed when its files change.
+  // Playing loads (and starts) a drawn item that failed to load (or start)
+  // again in every frame. A driver that reloads on change turns this off and
+  // clears the item's load_failed and start_failed when its files change.
   bool retry_failed_loads = true;
 
   // Called after every buffer swap of the frame loop; empty unless a
@@ -134,7 +139,7 @@ public:
   // Builds `item` again from its prototype in `flow`: the new copy is loaded
   // (and started when `item` had started) and only then replaces `item`,
   // whose GL objects are released. False, with `item` untouched, when the
-  // new copy does not load.
+  // new copy does not load or does not start.
   bool rebuild_item(flow_item& item);
 
   // Reading the description (demo_description.cpp, flow_parsing.cpp).
@@ -156,6 +161,9 @@ private:
   bool run_steps();
   void shutdown_steps();
   bool fatal_error(const char* message);
+  // The demo's onLoad or onStart against the start-up time limit; a run
+  // past it gets its line, naming the script.
+  script_outcome run_demo_script(const std::string& source, const std::string& name);
   bool preload();
   void activate_items(float demo_time);
   flow_item* item_drawn_at(float demo_time);

@@ -82,10 +82,11 @@ bool demo_engine::prepare_time_line() {
 }
 
 bool demo_engine::start_demo() {
-  if (!on_start.empty() && !script_engine_run(script_ready, on_start.c_str())) {
-    return fatal_error(core_texts::on_start_failed);
-  }
-  return true;
+  if (on_start.empty()) return true;
+  const script_outcome outcome = run_demo_script(on_start, on_start_name);
+  // Ended by a stop request: the demo ends, with nothing to report.
+  if (outcome == script_outcome::stopped) return false;
+  return outcome == script_outcome::ran || fatal_error(core_texts::on_start_failed);
 }
 
 void demo_engine::begin_frame(float demo_time) {
@@ -212,7 +213,7 @@ void demo_engine::draw_first_item(float demo_time) {
   }
   flow_item& item = active_items.front();
   if (item.is_loaded()) {
-    item.start(window_width, window_height, &script_ready);
+    if (retry_failed_loads || !item.start_failed) item.start(window_width, window_height, &script_ready);
     item.render(demo_time, &script_ready);
   } else if (retry_failed_loads || !item.load_failed) {
     item.load(filesystem, &script_ready);
