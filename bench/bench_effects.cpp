@@ -238,7 +238,7 @@ bool single_shader_bench(demo_filesystem& fs, bool& ready) {
   flow_item owner;
   time_line_item_single_shader effect;
   effect.parse(parse_json(R"({"src": "data/plasma.fs"})"));
-  if (!effect.load(&owner, fs, &ready, false)) return false;
+  if (!effect.load(&owner.textures, fs, &ready, false)) return false;
   float time = 0.0f;
   const frame_loop measured{[&] { effect.start(window_width, window_height, &ready); },
                             [&] { effect.render(time += 0.01f, &ready); }};
@@ -277,7 +277,7 @@ bool layers_bench(demo_filesystem& fs, bool& ready) {
   time_line_item_layers effect;
   const std::string entry = R"({"final_vs":"data/base3.vs","final_fs":"data/compose.fs","layers":[)" + layer_list + "]}";
   if (!effect.parse(parse_json(entry), window_width, window_height)) return false;
-  if (!effect.load(&owner, fs, &ready)) return false;
+  if (!effect.load(&owner.textures, fs, &ready)) return false;
   float time = 0.0f;
   const frame_loop measured{[&] { effect.start(window_width, window_height, &ready); },
                             [&] { effect.render(time += 0.01f, &ready); }};
@@ -345,7 +345,7 @@ bool geometry_script_bench(demo_filesystem& fs, bool& ready) {
   time_line_item_geometry scripted;
   time_line_item_geometry plain;
   if (!scripted.parse(parse_json(scripted_entry), 0, 0) || !plain.parse(parse_json(g.json), 0, 0)) return false;
-  if (!scripted.load(&owner, fs, &ready, false) || !plain.load(&owner, fs, &ready, false)) return false;
+  if (!scripted.load(&owner.textures, fs, &ready, false) || !plain.load(&owner.textures, fs, &ready, false)) return false;
   float time = 0.0f;
   auto frame_of = [&](time_line_item_geometry& effect) {
     return [&] {

@@ -10,7 +10,7 @@
 
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
-#include "core/json_access.h"
+#include "effects/json_fields.h"
 #include "core/json_text.h"
 #include "effects/description_problems.h"
 #include "resources/resource_reader.h"

@@ -2,7 +2,7 @@
 
 #include "core/flow_item.h"
 
-#include "core/json_access.h"
+#include "effects/json_fields.h"
 
 using namespace description_json;
 
@@ -32,13 +32,13 @@ bool flow_item::parse(const Json::Value& entry, std::int32_t width, std::int32_t
 bool flow_item::load(demo_filesystem& fs, bool* script_ready) {
   switch (type) {
     case effect_single_shader:
-      loaded = single_shader.load(this, fs, script_ready, false);
+      loaded = single_shader.load(&textures, fs, script_ready, false);
       break;
     case effect_geometry:
-      loaded = geometry.load(this, fs, script_ready, false);
+      loaded = geometry.load(&textures, fs, script_ready, false);
       break;
     case effect_layers:
-      loaded = layers.load(this, fs, script_ready);
+      loaded = layers.load(&textures, fs, script_ready);
       break;
     case effect_none:
       break;

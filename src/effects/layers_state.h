@@ -7,10 +7,10 @@
 #include "effects/time_line_item_geometry.h"
 #include "effects/time_line_item_single_shader.h"
 
-class flow_item;
+class texture_asset;
 
 struct layers_state {
-  flow_item* owner = nullptr;  // not owned
+  const std::vector<texture_asset*>* texture_assets = nullptr;  // not owned
   std::vector<time_line_item_geometry> layers;
   time_line_item_single_shader final_pass;
   std::int32_t width = 0;

@@ -7,6 +7,8 @@
 #include "effects/json_fields.h"
 #include "effects/layers_state.h"
 
+using namespace description_json;
+
 namespace {
 
 const effect_messages::script_failure_texts& failures = effect_messages::layers_failures;
@@ -82,14 +84,14 @@ bool time_line_item_layers::parse_layers(const Json::Value& layer_list, std::int
   return valid;
 }
 
-bool time_line_item_layers::load(flow_item* owner, demo_filesystem& fs, bool* script_ready) {
-  layer_set->owner = owner;
+bool time_line_item_layers::load(const std::vector<texture_asset*>* texture_assets, demo_filesystem& fs, bool* script_ready) {
+  layer_set->texture_assets = texture_assets;
   merge_trigger_scripts(triggers, fs);
   // The parts report their own failures; the effect goes on without them.
   for (time_line_item_geometry& layer : layer_set->layers)
-    layer.load(owner, fs, script_ready, true);
+    layer.load(texture_assets, fs, script_ready, true);
   layer_set->final_pass.set_filtering(layer_set->filtering);
-  layer_set->final_pass.load(owner, fs, script_ready, false);
+  layer_set->final_pass.load(texture_assets, fs, script_ready, false);
   return run_trigger_script(script_ready, triggers.on_load, failures.on_load);
 }
 

@@ -9,6 +9,8 @@
 #include "effects/single_shader_gl_state.h"
 #include "resources/resource_reader.h"
 
+using namespace description_json;
+
 namespace {
 
 const std::string default_vertex_shader = time_line_item_single_shader::default_vertex_shader_name;
@@ -87,13 +89,13 @@ void time_line_item_single_shader::print_found_scripts() const {
   std::cout << std::flush;
 }
 
-bool time_line_item_single_shader::load(flow_item* owner, demo_filesystem& fs,
+bool time_line_item_single_shader::load(const std::vector<texture_asset*>* texture_assets, demo_filesystem& fs,
                                         bool* script_ready, bool render_to_texture) {
   // The flow retries a load that failed: the objects of the earlier attempt
   // are released first rather than left behind.
   release_gl_objects(*gl);
   gl->render_to_texture = render_to_texture;
-  gl->owner = owner;
+  gl->texture_assets = texture_assets;
   const GLint filter = texture_filter(gl->filtering);
   merge_trigger_scripts(triggers, fs);
   print_found_scripts();

@@ -12,7 +12,7 @@
 #include "effects/trigger_scripts.h"
 
 class demo_filesystem;
-class flow_item;
+class texture_asset;
 struct single_shader_gl_state;
 
 class time_line_item_single_shader {
@@ -30,7 +30,7 @@ public:
 
   // False when "src" is missing or not a string.
   bool parse(const Json::Value& entry);
-  bool load(flow_item* owner, demo_filesystem& fs, bool* script_ready, bool render_to_texture);
+  bool load(const std::vector<texture_asset*>* texture_assets, demo_filesystem& fs, bool* script_ready, bool render_to_texture);
   bool start(std::int32_t width, std::int32_t height, bool* script_ready);
   bool render(float time, bool* script_ready);
   bool stop();

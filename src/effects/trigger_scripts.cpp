@@ -6,6 +6,8 @@
 #include "resources/resource_reader.h"
 #include "scripting/script_engine.h"
 
+using namespace description_json;
+
 void read_trigger_keys(const Json::Value& triggers, trigger_scripts& scripts) {
   json_read_string(triggers, "onLoad", scripts.on_load);
   json_read_string(triggers, "onLoadSrc", scripts.on_load_src);
