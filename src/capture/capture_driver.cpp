@@ -7,12 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
-#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -112,14 +110,6 @@ capture_status capture_driver::run() {
   if (!output.choose(options_.output)) {
     fail_line(capture_texts::unsupported_output + options_.output);
     return capture_status::usage;
-  }
-  if (!options_.folder.empty()) {
-    std::error_code code;
-    std::filesystem::current_path(options_.folder, code);
-    if (code) {
-      fail_line(options_.folder + ": " + code.message());
-      return capture_status::failed;
-    }
   }
   // Ctrl-C must not leave a half-written file: the signal only asks the
   // loop to stop, and the usual clean-up removes the temporary file.
