@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/flow_item.h"
+#include "core/gl_window.h"
 #include "effects/time_line_item_geometry.h"
 #include "effects/time_line_item_layers.h"
 #include "effects/time_line_item_single_shader.h"
@@ -371,22 +372,20 @@ int main() {
     std::printf("bench_effects: no display\n");
     return 1;
   }
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  GLFWwindow* window = glfwCreateWindow(window_width, window_height, "bench_effects", nullptr, nullptr);
+  window_settings settings;
+  settings.title = "bench_effects";
+  settings.width = window_width;
+  settings.height = window_height;
+  settings.visible = false;
+  settings.forward_compatible = true;
+  settings.swap_interval = 0;
+  glewExperimental = GL_TRUE;
+  GLFWwindow* window = open_gl_window(settings).window;
   if (window == nullptr) {
     std::printf("bench_effects: no GL 4.2 core context\n");
     glfwTerminate();
     return 1;
   }
-  glfwMakeContextCurrent(window);
-  glfwSwapInterval(0);
-  glewExperimental = GL_TRUE;
-  glewInit();
-  glViewport(0, 0, window_width, window_height);
 
   const std::filesystem::path previous = std::filesystem::current_path();
   const std::filesystem::path dir =

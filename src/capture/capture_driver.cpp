@@ -26,6 +26,7 @@
 #include "capture/progress_report.h"
 #include "capture/soundtrack.h"
 #include "core/demo_engine.h"
+#include "core/gl_window.h"
 #include "core/stop_signals.h"
 
 namespace {
@@ -47,17 +48,14 @@ public:
   // the capture size. X lets a window be larger than its screen; the size
   // its framebuffer really got is checked by the caller.
   bool open(std::int32_t width, std::int32_t height) {
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    window = glfwCreateWindow(width, height, "kestrune capture", nullptr, nullptr);
-    if (window == nullptr) return false;
-    glfwMakeContextCurrent(window);
-    return glewInit() == GLEW_OK;
+    window_settings settings;
+    settings.title = "kestrune capture";
+    settings.width = width;
+    settings.height = height;
+    settings.visible = false;
+    settings.resizable = false;
+    window = open_gl_window(settings).window;
+    return window != nullptr;
   }
   GLFWwindow* window = nullptr;
   bool started = false;

@@ -13,6 +13,7 @@
 #include "core/core_texts.h"
 #include "core/demo_clock.h"
 #include "core/demo_engine.h"
+#include "core/gl_window.h"
 #include "watch/demo_files.h"
 #include "watch/time_text.h"
 #include "watch/watch_texts.h"
@@ -76,31 +77,20 @@ bool watch_session::open_window(const watch_options& options) {
     window_width = configured ? engine->width : default_width;
     window_height = configured ? engine->height : default_height;
   }
-  glfwWindowHint(GLFW_DOUBLEBUFFER, 1);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  // The demo never uses the window's depth or stencil; without them Mesa's
-  // software renderer may draw simple scenes and the overlay's copy along
-  // its fast paths. The colours drawn are the same.
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 0);
-  window = glfwCreateWindow(window_width, window_height, core_texts::window_title, nullptr, nullptr);
-  if (window == nullptr) {
-    const char* reason = nullptr;
-    glfwGetError(&reason);
-    problems.report(std::string(core_texts::window_failed) +
-                    (reason != nullptr ? reason : core_texts::no_glfw_reason));
+  window_settings settings;
+  settings.width = window_width;
+  settings.height = window_height;
+  // Without depth and stencil Mesa's software renderer may draw simple
+  // scenes and the overlay's copy along its fast paths. The colours drawn
+  // are the same.
+  settings.depth_and_stencil = false;
+  settings.swap_interval = 1;
+  const opened_window opened = open_gl_window(settings);
+  if (opened.window == nullptr) {
+    problems.report(opened.problem);
     return false;
   }
-  glfwMakeContextCurrent(window);
-  const GLenum glew_result = glewInit();
-  if (glew_result != GLEW_OK) {
-    problems.report(reinterpret_cast<const char*>(glewGetErrorString(glew_result)));
-    return false;
-  }
-  glViewport(0, 0, window_width, window_height);
-  glfwSwapInterval(1);
+  window = opened.window;
   glfwSetWindowUserPointer(window, this);
   glfwSetKeyCallback(window, on_key);
   glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
