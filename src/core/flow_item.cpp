@@ -3,6 +3,7 @@
 #include "core/flow_item.h"
 
 #include "effects/json_fields.h"
+#include "effects/layers_state.h"
 
 using namespace description_json;
 
@@ -92,4 +93,23 @@ bool flow_item::stop() {
       break;
   }
   return loaded;
+}
+
+effect_file_list flow_item::files() const {
+  effect_file_list files;
+  switch (type) {
+    case effect_single_shader:
+      single_shader.list_files(files);
+      break;
+    case effect_geometry:
+      geometry.list_files(files);
+      break;
+    case effect_layers:
+      layers.list_files(files);
+      for (const time_line_item_geometry& layer : layers.state().layers) layer.list_files(files);
+      break;
+    case effect_none:
+      break;
+  }
+  return files;
 }

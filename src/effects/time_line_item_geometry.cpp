@@ -140,3 +140,9 @@ bool time_line_item_geometry::stop() {
   release_gl_objects(*gl);
   return true;
 }
+
+void time_line_item_geometry::list_files(effect_file_list& files) const {
+  files.push_back({"vs_src", vs_src, effect_file::kind::shader, true});
+  files.push_back({"fs_src", fs_src, effect_file::kind::shader, true});
+  add_trigger_files(triggers, files);
+}

@@ -9,6 +9,7 @@
 
 #include <json/value.h>
 
+#include "effects/effect_files.h"
 #include "effects/trigger_scripts.h"
 
 class demo_filesystem;
@@ -32,6 +33,8 @@ public:
   bool start(std::int32_t width, std::int32_t height, bool* script_ready);
   bool render(float time, bool* script_ready);
   bool stop();
+  // "vs_src", "fs_src" and the trigger script files.
+  void list_files(effect_file_list& files) const;
 
   // Colour texture of the render target (0 without one).
   std::uint32_t render_texture() const;

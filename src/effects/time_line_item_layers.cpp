@@ -54,6 +54,8 @@ bool time_line_item_layers::parse(const Json::Value& entry, std::int32_t width,
     if (!report_required_key(entry, "final_fs", "string")) return false;
   }
   final_pass.src = final_pass.fragment_source;
+  // Loading replaces the pass's sources by their texts; the name is kept.
+  layer_set->final_vertex_name = final_pass.vertex_source;
 
   const Json::Value* layer_list = json_member(entry, "layers");
   if (layer_list == nullptr || !layer_list->isArray()) {
@@ -123,4 +125,12 @@ bool time_line_item_layers::stop() {
   for (time_line_item_geometry& layer : layer_set->layers) layer.stop();
   layer_set->final_pass.stop();
   return true;
+}
+
+void time_line_item_layers::list_files(effect_file_list& files) const {
+  files.push_back({"final_vs", layer_set->final_vertex_name, effect_file::kind::shader, false});
+  files.push_back({"final_fs", layer_set->final_pass.src, effect_file::kind::shader, true});
+  files.push_back({nullptr, time_line_item_single_shader::default_vertex_shader_name,
+                   effect_file::kind::shader, true});
+  add_trigger_files(triggers, files);
 }

@@ -8,6 +8,7 @@
 
 #include <json/value.h>
 
+#include "effects/effect_files.h"
 #include "effects/trigger_scripts.h"
 
 class demo_filesystem;
@@ -31,6 +32,9 @@ public:
   bool start(std::int32_t width, std::int32_t height, bool* script_ready);
   bool render(float time, bool* script_ready);
   bool stop();
+  // The final pass's files ("final_vs", "final_fs", the default vertex
+  // shader) and the effect's trigger script files; each layer names its own.
+  void list_files(effect_file_list& files) const;
 
   const layers_state& state() const { return *layer_set; }
 

@@ -133,6 +133,12 @@ bool time_line_item_single_shader::stop() {
   return true;
 }
 
+void time_line_item_single_shader::list_files(effect_file_list& files) const {
+  files.push_back({nullptr, default_vertex_shader, effect_file::kind::shader, true});
+  files.push_back({"src", src, effect_file::kind::shader, true});
+  add_trigger_files(triggers, files);
+}
+
 void time_line_item_single_shader::set_filtering(bool value) { gl->filtering = value; }
 
 void time_line_item_single_shader::clear_layer_textures() { gl->layer_textures.clear(); }

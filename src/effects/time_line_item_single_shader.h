@@ -9,6 +9,7 @@
 
 #include <json/value.h>
 
+#include "effects/effect_files.h"
 #include "effects/trigger_scripts.h"
 
 class demo_filesystem;
@@ -34,6 +35,8 @@ public:
   bool start(std::int32_t width, std::int32_t height, bool* script_ready);
   bool render(float time, bool* script_ready);
   bool stop();
+  // The default vertex shader, "src" and the trigger script files.
+  void list_files(effect_file_list& files) const;
 
   void set_filtering(bool value);
   void clear_layer_textures();
