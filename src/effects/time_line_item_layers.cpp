@@ -94,6 +94,10 @@ bool time_line_item_layers::load(const std::vector<texture_asset*>* texture_asse
     layer.load(texture_assets, fs, script_ready, true);
   layer_set->final_pass.set_filtering(layer_set->filtering);
   layer_set->final_pass.load(texture_assets, fs, script_ready, false);
+  std::vector<std::uint32_t> layer_textures;
+  for (const time_line_item_geometry& layer : layer_set->layers)
+    layer_textures.push_back(layer.render_texture());
+  layer_set->final_pass.warm_up(layer_textures);
   return run_trigger_script(script_ready, triggers.on_load, failures.on_load);
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "effects/description_problems.h"
+#include "effects/draw_warm_up.h"
 #include "effects/drawing_setup.h"
 #include "effects/geometry_upload.h"
 #include "effects/json_fields.h"
@@ -140,6 +141,10 @@ void time_line_item_single_shader::list_files(effect_file_list& files) const {
 }
 
 void time_line_item_single_shader::set_filtering(bool value) { gl->filtering = value; }
+
+void time_line_item_single_shader::warm_up(const std::vector<std::uint32_t>& layer_textures) const {
+  warm_up_drawing(*gl, std::vector<GLuint>(layer_textures.begin(), layer_textures.end()));
+}
 
 void time_line_item_single_shader::clear_layer_textures() { gl->layer_textures.clear(); }
 

@@ -41,6 +41,9 @@ public:
   void set_filtering(bool value);
   void clear_layer_textures();
   bool add_layer_texture(std::uint32_t texture);
+  // Draws the loaded program once out of sight with `layer_textures` bound
+  // after the entry textures, as a final pass draws (see draw_warm_up.h).
+  void warm_up(const std::vector<std::uint32_t>& layer_textures) const;
 
   const single_shader_gl_state& gl_state() const { return *gl; }
 
