@@ -272,24 +272,30 @@ bool capture_driver::draw_frames(demo_engine& engine, frame_reader& reader, enco
     return true;
   };
   bool ok = true;
-  for (std::int64_t k = 0; k < total && ok && !stop_signal_received(); ++k) {
-    const float demo_time = frame_time(options_.from, k, options_.fps);
-    // An item is loaded before the frame that first draws it: the capture
-    // shows what a run on an infinitely fast machine would show.
-    if (!engine.load_item_drawn_at(demo_time)) {
-      fail_line(capture_texts::item_failed + seconds_text(demo_time));
-      return false;
-    }
-    // After a real run's buffer swap the back buffer is undefined; each
-    // captured frame starts from black instead, so what an effect leaves
-    // undrawn is the same in every capture.
+  demo_engine::frame_driver capturing;
+  // An item is loaded before the frame that first draws it: the capture
+  // shows what a run on an infinitely fast machine would show.
+  capturing.load_before_draw = true;
+  // The frames are read back, never shown.
+  capturing.present = false;
+  // After a real run's buffer swap the back buffer is undefined; each
+  // captured frame starts from black instead, so what an effect leaves
+  // undrawn is the same in every capture.
+  capturing.before_draw = [] {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    engine.begin_frame(demo_time);
+  };
+  capturing.drawn = [&] {
     if (reader.full()) ok = hand_over_oldest();
     reader.queue_read();
-    engine.end_frame(demo_time);
+  };
+  for (std::int64_t k = 0; k < total && ok && !stop_signal_received(); ++k) {
+    const float demo_time = frame_time(options_.from, k, options_.fps);
+    if (engine.frame(demo_time, capturing) == demo_engine::frame_result::load_failed) {
+      fail_line(capture_texts::item_failed + seconds_text(demo_time));
+      return false;
+    }
   }
   while (ok && !stop_signal_received() && reader.pending()) ok = hand_over_oldest();
   progress.finish();

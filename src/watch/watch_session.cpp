@@ -91,6 +91,8 @@ bool watch_session::open_window(const watch_options& options) {
     return false;
   }
   window = opened.window;
+  no_demo = std::make_unique<demo_engine>();
+  no_demo->adopt_window(window, window_width, window_height);
   glfwSetWindowUserPointer(window, this);
   glfwSetKeyCallback(window, on_key);
   glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
@@ -178,12 +180,24 @@ bool watch_session::step() {
   follow_framebuffer_size();
   const float time = static_cast<float>(transport.frame_time(demo_ready ? engine.get() : nullptr));
   prepare_overlay(time);
-  draw_frame(time);
-  overlay.draw();
-  if (frame_drawn) frame_drawn();
-  glfwSwapBuffers(window);
-  glfwPollEvents();
-  if (demo_ready) engine->end_frame(time);
+  demo_engine::frame_driver watching;
+  // Watch mode goes on when the time line is over, since a change may give
+  // it something to show again; without an item drawn the frame is black.
+  watching.drawn = [this] {
+    if (!demo_ready || engine->active_items.empty()) {
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    overlay.draw();
+    if (frame_drawn) frame_drawn();
+  };
+  watching.presented = [] { glfwPollEvents(); };
+  if (demo_ready) {
+    engine->frame(time, watching);
+  } else {
+    // No demo to step: the same frame step around an empty time line.
+    no_demo->frame(time, watching);
+  }
   return !glfwWindowShouldClose(window);
 }
 
@@ -311,20 +325,9 @@ void watch_session::follow_framebuffer_size() {
   if (width > 0 && height > 0) glViewport(0, 0, width, height);
 }
 
-void watch_session::draw_frame(float time) {
-  if (demo_ready) {
-    engine->begin_frame(time);
-    // The player closes the window when the time line is over; watch mode
-    // goes on, since a change may give it something to show again.
-    if (engine->time_line_finished()) glfwSetWindowShouldClose(window, GLFW_FALSE);
-    if (!engine->active_items.empty()) return;
-  }
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-}
-
 void watch_session::close() {
   stop_engine();
+  no_demo.reset();
   overlay.close();
   watcher.reset();
   if (window != nullptr) glfwDestroyWindow(window);
