@@ -1,28 +1,41 @@
-# Developer entry points. `make test` and `make play` work on a fresh
-# Debian 12 machine: they install what they need first.
+# Developer entry points. `make test`, `make play` and `make deb` work on a
+# fresh Debian 12 machine: each installs what it needs first, and no more
+# (scripts/install-deps GROUP: play, test, windows, deb).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD ?= build-win
+DEB_BUILD ?= build-deb
 
-.PHONY: deps configure build build-player build-asan test test-release test-asan play capture bench clean \
-	windows test-windows dist
+.PHONY: deps deps-play deps-test deps-windows deps-deb configure configure-player build \
+	build-player build-asan test test-release test-asan play capture bench clean windows \
+	test-windows dist deb test-deb
 
+# Each group of packages once per make run, whatever asks for it.
 deps:
 	scripts/install-deps
+deps-play deps-test deps-windows deps-deb:
+	scripts/install-deps $(@:deps-%=%)
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_WERROR=ON
+configure: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_WERROR=ON \
+	  -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON
+
+# Playing needs neither the test nor the benchmark libraries: a first
+# configuration leaves them out, a later one keeps what the build has.
+configure-player: deps-play
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_WERROR=ON \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Playing needs only the player and the archive tool.
-build-player: configure
+build-player: configure-player
 	cmake --build $(BUILD) -j $(JOBS) --target kestrune kestrune-pack
 
 # The sanitizer build uses clang, which also brings libFuzzer.
-build-asan: deps
+build-asan: deps-test
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKESTRUNE_WERROR=ON -DKESTRUNE_SANITIZE=ON -DKESTRUNE_FUZZ=ON -DKESTRUNE_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -47,13 +60,13 @@ bench: build
 
 # The player for 64-bit Windows, cross-built with MinGW-w64 against static
 # libraries built from Debian's source packages (cached in $(WIN_BUILD)/deps).
-windows: deps
+windows: deps-windows
 	JOBS=$(JOBS) scripts/build-windows $(WIN_BUILD)
 
 # The end-to-end tests against the Windows player under Wine; the Linux test
 # program drives it and the Linux tools are the reference.
-test-windows: windows
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_WERROR=ON
+test-windows: windows deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS) --target kestrune kestrune-pack e2e_player_tests watch_e2e_tests
 	JOBS=$(JOBS) scripts/test-windows $(BUILD) $(WIN_BUILD)
 
@@ -62,5 +75,15 @@ test-windows: windows
 dist: build-player windows
 	scripts/make-dist $(BUILD) $(WIN_BUILD) dist
 
+# dist/kestrune_VERSION-1_ARCH.deb, built by dpkg-buildpackage in $(DEB_BUILD)
+# from a copy of the sources and checked by lintian (no error, no warning).
+deb: deps-deb
+	JOBS=$(JOBS) scripts/build-deb dist $(DEB_BUILD)
+
+# The package unpacked: its layout, its man pages, its autopkgtest, and the
+# installed showcase played by the unpacked player to the end.
+test-deb: deb deps-test
+	scripts/test-deb dist
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(DEB_BUILD) dist

@@ -7,7 +7,10 @@
 //     most 1.25);
 //  3. a geometry effect of 10,000 vertices whose before-render script calls
 //     getGeometry and setGeometry every frame against the same effect
-//     without the script (printed only).
+//     without the script (printed only);
+//  4. the single-shader scene (a full-screen quad with the same shader)
+//     with 256 sync tracks of 1,000 keys each, evaluated and set every
+//     frame, against the same scene without tracks (goal: at most 1.02).
 // Each frame ends with glFinish so that the rasteriser's work is counted.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -31,6 +34,9 @@
 #include "resources/demo_filesystem.h"
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
+#include "scripting/script_exchange.h"
+#include "sync/sync_tracks.h"
+#include "sync/track_file.h"
 
 #include <json/reader.h>
 
@@ -365,6 +371,82 @@ bool geometry_script_bench(demo_filesystem& fs, bool& ready) {
   return true;
 }
 
+// The default vertex shader moved by every track by nothing: each uniform
+// stays active at the cost of four vertices, so the frame costs what the
+// plasma's costs.
+std::string tracked_vertex_shader(const std::vector<std::string>& uniforms) {
+  std::string declarations;
+  std::string sum = "0.0";
+  for (const std::string& name : uniforms) {
+    declarations += "uniform float " + name + ";\n";
+    sum += " + " + name;
+  }
+  std::string shader = vertex_shader;
+  shader.insert(shader.find("void main()"), declarations);
+  shader.insert(shader.rfind('}'), " gl_Position.z += 0.0 * (" + sum + "); ");
+  return shader;
+}
+
+bool sync_tracks_bench(demo_filesystem& fs, bool& ready) {
+  constexpr int track_count = 256;
+  constexpr std::uint32_t key_count = 1000;
+  sync_settings settings{64.0, "data/sync/bench", {}};
+  std::vector<std::string> uniforms;
+  for (int t = 0; t < track_count; ++t) {
+    settings.tracks.push_back("track:" + std::to_string(t));
+    uniforms.push_back(glsl_track_name(settings.tracks.back()));
+    std::vector<sync_key> keys;
+    for (std::uint32_t k = 0; k < key_count; ++k) {
+      keys.push_back({k * 8, static_cast<float>((k + t) % 7) / 7.0f, static_cast<std::uint8_t>(k % 4)});
+    }
+    const std::vector<std::uint8_t> bytes = encode_track_file(keys);
+    write_file(track_file_name(settings.path, settings.tracks.back()), std::string(bytes.begin(), bytes.end()));
+  }
+  write_file("data/tracked.vs", tracked_vertex_shader(uniforms));
+  sync_tracks tracks;
+  tracks.load(settings, fs, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+
+  flow_item owner;
+  // A full-screen quad drawn with the plasma: the single-shader scene.
+  const std::string quad = R"({"vs_src": "data/tracked.vs", "fs_src": "data/plasma.fs",
+    "vertices": [ {"xyz": [-1, 1, 0], "rgb": [1, 1, 1], "uv": [0, 1]}, {"xyz": [1, 1, 0], "rgb": [1, 1, 1], "uv": [1, 1]},
+                  {"xyz": [1, -1, 0], "rgb": [1, 1, 1], "uv": [1, 0]}, {"xyz": [-1, -1, 0], "rgb": [1, 1, 1], "uv": [0, 0]} ],
+    "elements": [0, 1, 2, 2, 3, 0]})";
+  time_line_item_geometry tracked;
+  time_line_item_geometry plain;
+  if (!tracked.parse(parse_json(quad), 0, 0) || !plain.parse(parse_json(quad), 0, 0)) return false;
+  if (!tracked.load(&owner.textures, fs, &ready, false) || !plain.load(&owner.textures, fs, &ready, false)) return false;
+  float time = 0.0f;
+  // Starting an effect looks its track uniforms up, as an item's start does.
+  const frame_loop measured{[&] {
+                              sync_uniform_names = uniforms;
+                              tracked.start(window_width, window_height, &ready);
+                            },
+                            [&] {
+                              time += 0.01f;
+                              tracks.values_at(time, sync_track_values);
+                              glClear(GL_COLOR_BUFFER_BIT);
+                              tracked.render(time, &ready);
+                            }};
+  const frame_loop baseline{[&] {
+                              sync_uniform_names.clear();
+                              sync_track_values.clear();
+                              plain.start(window_width, window_height, &ready);
+                            },
+                            [&] {
+                              glClear(GL_COLOR_BUFFER_BIT);
+                              plain.render(time += 0.01f, &ready);
+                            }};
+  double m = 0, b = 0;
+  const double ratio = best_ratio(measured, baseline, 20, m, b);
+  report("single shader, 256 sync tracks of 1,000 keys / no tracks", ratio, m, b, "  (goal <= 1.02)");
+  sync_uniform_names.clear();
+  sync_track_values.clear();
+  tracked.stop();
+  plain.stop();
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -410,6 +492,7 @@ int main() {
   bool ok = single_shader_bench(fs, ready);
   ok = layers_bench(fs, ready) && ok;
   ok = geometry_script_bench(fs, ready) && ok;
+  ok = sync_tracks_bench(fs, ready) && ok;
 
   script_engine_cleanup(ready);
   std::filesystem::current_path(previous);

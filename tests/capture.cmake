@@ -8,7 +8,8 @@ kestrune_add_test(capture_tests
     e2e/e2e_demo.cpp
     capture/media_probe.cpp
     capture/capture_run_test.cpp
-  MODULES resources
+    capture/sync_capture_test.cpp
+  MODULES resources sync
   LIBS PkgConfig::TEST_LIBAV PkgConfig::SNDFILE)
 if(TARGET kestrune)
   add_dependencies(capture_tests kestrune kestrune-pack)

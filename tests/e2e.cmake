@@ -11,6 +11,7 @@ kestrune_add_test(e2e_player_tests
     e2e/player_archive_test.cpp
     e2e/cli_test.cpp
     e2e/player_signal_test.cpp
+    e2e/player_script_timeout_test.cpp
     e2e/windows_programs_test.cpp
   MODULES resources)
 if(TARGET kestrune)

@@ -47,5 +47,5 @@ kestrune_add_fuzzer(fuzz_include_expansion)
 # The description checker reaches through the player's readers and effects.
 if(TARGET kestrune_check)
   kestrune_add_fuzzer(fuzz_check_description
-    MODULES resources scripting assets effects core check)
+    MODULES resources sync scripting assets effects core check)
 endif()

@@ -3,6 +3,7 @@ kestrune_add_test(scripting_unit_tests
     unit/scripting_number_conversion_test.cpp
     unit/scripting_engine_test.cpp
     unit/scripting_geometry_test.cpp
+    unit/scripting_watchdog_test.cpp
   MODULES scripting)
 
 kestrune_add_test(scripting_gl_tests

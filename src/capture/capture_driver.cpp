@@ -141,6 +141,13 @@ capture_status capture_driver::run() {
   }
   const double from = options_.from;
   const double to = options_.to >= 0.0 ? options_.to : flow_end(engine);
+  // Before any conversion to integers: NaN fails every comparison.
+  const auto capturable = [](double t) { return t >= 0.0 && t <= latest_capture_time; };
+  if (!capturable(from) || !capturable(to) || std::isnan(options_.to)) {
+    fail_line(capture_texts::past_latest + seconds_text(latest_capture_time) + capture_texts::give_to +
+              seconds_text(flow_end(engine)) + " s)");
+    return capture_status::usage;
+  }
   const std::int64_t total = frame_count(from, to, options_.fps);
   if (from >= to || total <= 0) {
     fail_line(capture_texts::empty_range + seconds_text(flow_end(engine)) + " s)");
@@ -194,13 +201,16 @@ capture_status capture_driver::run() {
     }
   }
 
-  // The time line as a run reaches `from`, then the demo's onStart, once.
-  if (!engine.prepare_time_line()) {
+  // The time line as a run starts it or, from a later time, as a seek there
+  // leaves it (watch --at gives the same): only the item drawn then has
+  // started, once. Then the demo's onStart, once.
+  if (from > 0.0) {
+    if (!engine.seek(static_cast<float>(from))) {
+      fail_or_interrupted(capture_texts::item_failed + seconds_text(from));
+      return capture_status::failed;
+    }
+  } else if (!engine.prepare_time_line()) {
     fail_or_interrupted(capture_texts::start_failed);
-    return capture_status::failed;
-  }
-  if (from > 0.0 && !engine.seek(static_cast<float>(from))) {
-    fail_or_interrupted(capture_texts::item_failed + seconds_text(from));
     return capture_status::failed;
   }
   if (!engine.start_demo()) {
@@ -271,6 +281,15 @@ bool capture_driver::draw_frames(demo_engine& engine, frame_reader& reader, enco
     progress.frame_done();
     return true;
   };
+  // Playing starts a drawn item again in every frame until its start
+  // script succeeds; a capture would show it unstarted, so it ends there,
+  // whether that start was tried in this frame or before (the first item's,
+  // a seek's).
+  const auto start_failed = [&engine](float demo_time) {
+    if (!engine.start_failed_at(demo_time)) return false;
+    fail_line(capture_texts::item_start_failed + seconds_text(demo_time));
+    return true;
+  };
   bool ok = true;
   demo_engine::frame_driver capturing;
   // An item is loaded before the frame that first draws it: the capture
@@ -278,24 +297,31 @@ bool capture_driver::draw_frames(demo_engine& engine, frame_reader& reader, enco
   capturing.load_before_draw = true;
   // The frames are read back, never shown.
   capturing.present = false;
-  // After a real run's buffer swap the back buffer is undefined; each
-  // captured frame starts from black instead, so what an effect leaves
-  // undrawn is the same in every capture.
-  capturing.before_draw = [] {
+  capturing.before_draw = [&](float demo_time) {
+    if (start_failed(demo_time)) return false;
+    // After a real run's buffer swap the back buffer is undefined; each
+    // captured frame starts from black instead, so what an effect leaves
+    // undrawn is the same in every capture.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    return true;
   };
-  capturing.drawn = [&] {
+  capturing.drawn = [&](float demo_time) {
+    if (start_failed(demo_time)) return false;
     if (reader.full()) ok = hand_over_oldest();
     reader.queue_read();
+    return true;
   };
   for (std::int64_t k = 0; k < total && ok && !stop_signal_received(); ++k) {
     const float demo_time = frame_time(options_.from, k, options_.fps);
-    if (engine.frame(demo_time, capturing) == demo_engine::frame_result::load_failed) {
+    const demo_engine::frame_result result = engine.frame(demo_time, capturing);
+    if (result == demo_engine::frame_result::load_failed) {
       fail_line(capture_texts::item_failed + seconds_text(demo_time));
       return false;
     }
+    // A start that failed is already reported.
+    if (result == demo_engine::frame_result::driver_stopped) return false;
   }
   while (ok && !stop_signal_received() && reader.pending()) ok = hand_over_oldest();
   progress.finish();

@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <string>
 
+// The latest demo time a capture reaches, in seconds (about 115 days).
+// Demo times are floats, which past it no longer tell one second from the
+// next; below it the frame count and the music's sample positions are far
+// from their integers' limits.
+inline constexpr double latest_capture_time = 1.0e7;
+
 struct capture_options {
   std::string folder;          // the demo's folder, entered before the driver runs
   std::string output;          // FILE, or DIR/%05d.png for a PNG sequence

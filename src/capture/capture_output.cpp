@@ -1,18 +1,27 @@
 #include "capture/capture_output.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* soundtrack_name = "soundtrack.wav";
+constexpr const char* partial_tag = ".kestrune-partial-";
+// FFmpeg's image muxer formats the frame number into 20 characters, the
+// last one the terminating zero: a wider field is cut short, and frames
+// then overwrite each other.
+constexpr int widest_number = 19;
 
 std::string lower_extension(const fs::path& path) {
   std::string extension = path.extension().string();
@@ -23,8 +32,55 @@ std::string lower_extension(const fs::path& path) {
 
 // Hidden and tagged with our process id, so that two captures into one
 // folder never share a temporary name.
-std::string temporary_name(const std::string& name) {
-  return "." + name + ".kestrune-partial-" + std::to_string(::getpid());
+std::string temporary_prefix(const std::string& name) { return "." + name + partial_tag; }
+std::string temporary_name(const std::string& name) { return temporary_prefix(name) + std::to_string(::getpid()); }
+
+// The partial outputs of `name` in `folder` whose capture process no longer
+// exists. A process of another user answers EPERM: it is alive.
+void remove_stale_partials(const fs::path& folder, const std::string& name) {
+  const std::string prefix = temporary_prefix(name);
+  std::error_code code;
+  std::vector<fs::path> stale;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
+    const std::string entry_name = entry.path().filename().string();
+    if (entry_name.rfind(prefix, 0) != 0) continue;
+    const std::string digits = entry_name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) stale.push_back(entry.path());
+  }
+  for (const fs::path& path : stale) fs::remove_all(path, code);
+}
+
+// One frame number field, %d or %0Nd with N from 1 to widest_number, and
+// no other % but the escaped %%, which FFmpeg writes as one %.
+bool valid_png_pattern(const std::string& name) {
+  int fields = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '%') continue;
+    if (++i < name.size() && name[i] == '%') continue;
+    if (i < name.size() && name[i] == '0') {
+      const std::size_t digits = ++i;
+      int width = 0;
+      while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])) != 0 && width <= widest_number) {
+        width = width * 10 + (name[i++] - '0');
+      }
+      if (name[digits] == '0' || width < 1 || width > widest_number) return false;
+    }
+    if (i >= name.size() || name[i] != 'd') return false;
+    ++fields;
+  }
+  return fields == 1;
+}
+
+// A folder's name as a literal in an FFmpeg file name pattern.
+std::string escaped_for_pattern(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '%') escaped += '%';
+    escaped += c;
+  }
+  return escaped;
 }
 
 // The output being written, if any. A process that ends without returning
@@ -52,7 +108,8 @@ bool capture_output::choose(const std::string& requested) {
   } else if (extension == ".webm") {
     kind_ = output_kind::vp9_opus;
   } else if (extension == ".png" && absolute.filename().string().find('%') != std::string::npos) {
-    kind_ = output_kind::png_sequence;
+    bad_pattern_ = !valid_png_pattern(absolute.filename().string());
+    kind_ = bad_pattern_ ? output_kind::unsupported : output_kind::png_sequence;
   } else {
     kind_ = output_kind::unsupported;
   }
@@ -64,13 +121,17 @@ bool capture_output::prepare(std::string& error) {
   const fs::path folder = final_path.parent_path();
   std::error_code code;
   if (kind_ == output_kind::png_sequence) {
-    if (!fs::exists(folder, code)) {
-      created_folder_ = fs::create_directories(folder, code);
-      if (code) {
-        error = folder.string() + ": " + code.message();
-        return false;
-      }
+    // Every level made here is taken away again if the capture fails.
+    for (fs::path missing = folder; !missing.empty() && !fs::exists(missing, code); missing = missing.parent_path()) {
+      created_folders_.push_back(missing.string());
     }
+    fs::create_directories(folder, code);
+    if (code) {
+      error = folder.string() + ": " + code.message();
+      discard();
+      return false;
+    }
+    remove_stale_partials(folder, "capture");
     temporary_folder_ = (folder / temporary_name("capture")).string();
     fs::create_directory(temporary_folder_, code);
     if (code) {
@@ -78,12 +139,13 @@ bool capture_output::prepare(std::string& error) {
       discard();
       return false;
     }
-    temporary_path_ = (fs::path(temporary_folder_) / final_path.filename()).string();
+    temporary_path_ = escaped_for_pattern(temporary_folder_) + "/" + final_path.filename().string();
   } else {
     if (!fs::is_directory(folder, code)) {
       error = folder.string() + ": no such folder";
       return false;
     }
+    remove_stale_partials(folder, final_path.filename().string());
     temporary_path_ = (folder / temporary_name(final_path.filename().string())).string();
   }
   prepared_ = true;
@@ -100,12 +162,7 @@ std::string capture_output::temporary_soundtrack() const {
 bool capture_output::commit(std::string& error) {
   std::error_code code;
   if (kind_ == output_kind::png_sequence) {
-    const fs::path folder = fs::path(final_path_).parent_path();
-    for (const fs::directory_entry& entry : fs::directory_iterator(temporary_folder_, code)) {
-      bytes_ += entry.file_size(code);
-      fs::rename(entry.path(), folder / entry.path().filename(), code);
-      if (code) break;
-    }
+    commit_sequence(code);
   } else {
     bytes_ = fs::file_size(temporary_path_, code);
     if (!code) fs::rename(temporary_path_, final_path_, code);
@@ -116,21 +173,58 @@ bool capture_output::commit(std::string& error) {
   }
   if (!temporary_folder_.empty()) fs::remove_all(temporary_folder_, code);
   prepared_ = false;
-  created_folder_ = false;
+  created_folders_.clear();
   if (pending_output == this) pending_output = nullptr;
   return true;
 }
 
+// Each file that a frame replaces waits in the temporary folder until every
+// frame is in place, so that a failed move can be undone whole.
+bool capture_output::commit_sequence(std::error_code& code) {
+  const fs::path folder = fs::path(final_path_).parent_path();
+  const fs::path made(temporary_folder_);
+  const fs::path replaced = made / ".replaced";
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(made, code)) {
+    names.push_back(entry.path().filename().string());
+    bytes_ += entry.file_size(code);
+    if (code) return false;
+  }
+  if (code) return false;
+  std::sort(names.begin(), names.end());
+  fs::create_directory(replaced, code);
+  std::size_t moved = 0;
+  for (; !code && moved < names.size(); ++moved) {
+    const fs::path target = folder / names[moved];
+    std::error_code absent;
+    const fs::file_status status = fs::symlink_status(target, absent);
+    // A folder of that name makes the move fail, and stays as it is.
+    if (fs::exists(status) && !fs::is_directory(status)) fs::rename(target, replaced / names[moved], code);
+    if (!code) fs::rename(made / names[moved], target, code);
+  }
+  if (!code) return true;
+  // The name that failed (the last counted) has nothing of ours in place;
+  // only what it replaced is put back.
+  std::error_code undo;
+  for (std::size_t i = moved; i-- > 0;) {
+    const fs::path target = folder / names[i];
+    if (i + 1 < moved) fs::rename(target, made / names[i], undo);
+    if (fs::exists(fs::symlink_status(replaced / names[i], undo))) fs::rename(replaced / names[i], target, undo);
+  }
+  return false;
+}
+
 void capture_output::discard() {
   if (pending_output == this) pending_output = nullptr;
-  if (!prepared_ && !created_folder_) return;
+  if (!prepared_ && created_folders_.empty()) return;
   std::error_code code;
   if (kind_ == output_kind::png_sequence) {
     if (!temporary_folder_.empty()) fs::remove_all(temporary_folder_, code);
-    if (created_folder_) fs::remove(fs::path(final_path_).parent_path(), code);
+    // Only the folders made here, and only while empty.
+    for (const std::string& folder : created_folders_) fs::remove(folder, code);
   } else if (!temporary_path_.empty()) {
     fs::remove(temporary_path_, code);
   }
   prepared_ = false;
-  created_folder_ = false;
+  created_folders_.clear();
 }

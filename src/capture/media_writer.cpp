@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -81,9 +82,11 @@ struct media_state {
   codec_context_ptr audio;
   AVStream* audio_stream = nullptr;
   frame_ptr sound;
-  // The whole soundtrack in the codec's format, rate and channel layout,
-  // one buffer per plane.
+  // The music within the span in the codec's format, rate and channel
+  // layout, one buffer per plane; the span's samples past music_samples are
+  // silence.
   std::vector<std::vector<std::uint8_t>> audio_planes;
+  std::int64_t music_samples = 0;
   std::int64_t audio_samples = 0;
   std::int64_t next_audio_pts = 0;
   packet_ptr packet;
@@ -239,8 +242,9 @@ bool media_state::open_audio(const soundtrack& music) {
   return convert_soundtrack(music);
 }
 
-// The whole soundtrack is converted at once: resampling in one pass keeps
-// its length exact (the captured span at the codec's rate).
+// The music is converted at once, in blocks, and the resampler drained at
+// its end; the silence after it is produced frame by frame as the encoder
+// takes it, so the buffers grow with the music, never with the span.
 bool media_state::convert_soundtrack(const soundtrack& music) {
   AVCodecContext& a = *audio;
   AVChannelLayout in_layout;
@@ -259,23 +263,31 @@ bool media_state::convert_soundtrack(const soundtrack& music) {
   const int plane_bytes_per_sample = av_get_bytes_per_sample(a.sample_fmt) *
                                      (planes == 1 ? a.ch_layout.nb_channels : 1);
   // Room for the resampler's tail as well.
-  const std::int64_t capacity = audio_samples + 4096;
+  const std::int64_t capacity = av_rescale(music.music_frames(), a.sample_rate, music.rate()) + 4096;
   audio_planes.assign(static_cast<std::size_t>(planes),
                       std::vector<std::uint8_t>(static_cast<std::size_t>(capacity * plane_bytes_per_sample)));
-  std::vector<std::uint8_t*> out(audio_planes.size());
-  for (std::size_t p = 0; p < out.size(); ++p) out[p] = audio_planes[p].data();
-  const auto* in = reinterpret_cast<const std::uint8_t*>(music.samples().data());
-  int converted = swr_convert(resampler, out.data(), static_cast<int>(capacity), &in,
-                              static_cast<int>(music.frames()));
-  if (converted >= 0) {
-    for (std::size_t p = 0; p < out.size(); ++p) out[p] += static_cast<std::ptrdiff_t>(converted) * plane_bytes_per_sample;
-    const int tail = swr_convert(resampler, out.data(), static_cast<int>(capacity - converted), nullptr, 0);
-    converted = tail < 0 ? tail : converted + tail;
+  std::int64_t converted = 0;
+  std::int64_t consumed = 0;
+  const auto input_channels = static_cast<std::int64_t>(music.channels());
+  // One block past the music's end drains the resampler.
+  for (bool draining = false; !draining && result >= 0;) {
+    const int block = static_cast<int>(std::min<std::int64_t>(music.music_frames() - consumed, 1 << 16));
+    draining = block == 0;
+    std::vector<std::uint8_t*> out(audio_planes.size());
+    for (std::size_t p = 0; p < out.size(); ++p) {
+      out[p] = audio_planes[p].data() + converted * plane_bytes_per_sample;
+    }
+    const auto* in = reinterpret_cast<const std::uint8_t*>(music.samples().data() + consumed * input_channels);
+    const int room = static_cast<int>(std::min<std::int64_t>(capacity - converted, 1 << 30));
+    result = swr_convert(resampler, out.data(), room, draining ? nullptr : &in, block);
+    if (result >= 0) converted += result;
+    consumed += block;
   }
   swr_free(&resampler);
-  if (converted < 0) return fail(std::string(capture_texts::encoder_failed) + "swresample", converted);
-  // What the resampler gave short of the exact length stays silent (the
-  // buffers start zeroed, and zero is silence in float formats).
+  if (result < 0) return fail(std::string(capture_texts::encoder_failed) + "swresample", result);
+  // What the resampler gave short of the exact length is silent, as is
+  // everything past it.
+  music_samples = std::min(converted, audio_samples);
   sound.reset(av_frame_alloc());
   return true;
 }
@@ -314,9 +326,11 @@ bool media_state::write_audio_until(std::int64_t end_sample) {
     sound->sample_rate = a.sample_rate;
     av_channel_layout_copy(&sound->ch_layout, &a.ch_layout);
     if (av_frame_get_buffer(sound.get(), 0) < 0) return fail(capture_texts::encoder_failed, AVERROR(ENOMEM));
-    for (int p = 0; p < planes; ++p) {
+    av_samples_set_silence(sound->data, 0, count, a.ch_layout.nb_channels, a.sample_fmt);
+    const std::int64_t music = std::clamp<std::int64_t>(music_samples - next_audio_pts, 0, count);
+    for (int p = 0; p < planes && music > 0; ++p) {
       std::copy_n(audio_planes[static_cast<std::size_t>(p)].data() + next_audio_pts * bytes_per_sample,
-                  static_cast<std::size_t>(count) * static_cast<std::size_t>(bytes_per_sample),
+                  static_cast<std::size_t>(music) * static_cast<std::size_t>(bytes_per_sample),
                   sound->data[p]);
     }
     sound->pts = next_audio_pts;

@@ -1,5 +1,6 @@
 #include "capture/soundtrack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -23,32 +24,31 @@ bool soundtrack::load(demo_filesystem& fs, const std::string& path, double from,
   rate_ = info.samplerate;
   channels_ = info.channels;
   const auto channels = static_cast<std::size_t>(channels_);
-  const auto first = static_cast<std::size_t>(std::llround(from * rate_));
-  const auto count = static_cast<std::size_t>(std::llround(seconds * rate_));
+  const std::int64_t first = std::llround(from * rate_);
+  frames_ = std::llround(seconds * rate_);
 
-  std::vector<float> decoded;
+  // Music before the span is read and dropped: a decoder's seek is not
+  // sample-exact for every format.
+  samples_.clear();
+  if (info.frames > first) {
+    samples_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(info.frames - first, frames_)) * channels);
+  }
   std::vector<float> chunk(static_cast<std::size_t>(chunk_frames) * channels);
-  for (;;) {
+  std::int64_t position = 0;
+  while (position < first + frames_) {
     const sf_count_t got = sf_readf_float(decoder, chunk.data(), chunk_frames);
     if (got <= 0) break;
-    decoded.insert(decoded.end(), chunk.begin(),
-                   chunk.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(got) * channels));
-    // Music past the captured span is not needed.
-    if (decoded.size() / channels >= first + count) break;
+    const std::int64_t begin = std::clamp<std::int64_t>(first - position, 0, got);
+    const std::int64_t end = std::clamp<std::int64_t>(first + frames_ - position, 0, got);
+    samples_.insert(samples_.end(), chunk.begin() + static_cast<std::ptrdiff_t>(begin) * static_cast<std::ptrdiff_t>(channels),
+                    chunk.begin() + static_cast<std::ptrdiff_t>(end) * static_cast<std::ptrdiff_t>(channels));
+    position += got;
   }
   sf_close(decoder);
-
-  samples_.assign(count * channels, 0.0f);
-  const std::size_t decoded_frames = decoded.size() / channels;
-  for (std::size_t i = 0; i < count && first + i < decoded_frames; ++i) {
-    for (std::size_t c = 0; c < channels; ++c) {
-      samples_[i * channels + c] = decoded[(first + i) * channels + c];
-    }
-  }
   return true;
 }
 
-std::int64_t soundtrack::frames() const {
+std::int64_t soundtrack::music_frames() const {
   return channels_ > 0 ? static_cast<std::int64_t>(samples_.size()) / channels_ : 0;
 }
 
@@ -59,6 +59,14 @@ bool soundtrack::write_wav(const std::string& path) const {
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) return false;
-  const sf_count_t written = sf_writef_float(file, samples_.data(), frames());
-  return sf_close(file) == 0 && written == frames();
+  sf_count_t written = sf_writef_float(file, samples_.data(), music_frames());
+  const std::vector<float> silence(static_cast<std::size_t>(chunk_frames) * static_cast<std::size_t>(channels_));
+  bool ok = written == music_frames();
+  while (ok && written < frames_) {
+    const sf_count_t count = std::min<sf_count_t>(frames_ - written, chunk_frames);
+    const sf_count_t got = sf_writef_float(file, silence.data(), count);
+    written += got;
+    ok = got == count;
+  }
+  return sf_close(file) == 0 && written == frames_;
 }

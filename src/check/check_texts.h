@@ -40,6 +40,13 @@ inline constexpr const char* archive_empty = "it holds no entry";
 inline constexpr const char* archive_unreadable = "it cannot be read";
 inline constexpr const char* check_stopped = "the check stopped: ";
 
+// Sync tracks
+inline constexpr const char* track_without_file = "; the track has no keys and its value is 0";
+inline constexpr const char* track_damaged = "damaged sync track: ";
+inline constexpr const char* uniform_not_track = "uniform float \"";
+inline constexpr const char* uniform_not_track_end =
+    "\" is not a declared sync track (nor \"iTime\"); nothing sets it, so it stays 0";
+
 // Shaders
 inline constexpr const char* no_display =
     "shaders were not compiled: no display; run it with one, e.g. "

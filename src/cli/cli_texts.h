@@ -15,10 +15,17 @@ inline constexpr const char* no_such_folder = "no such folder: ";
 inline constexpr const char* not_a_folder = "not a folder: ";
 inline constexpr const char* nothing_to_run = "nothing to run";
 inline constexpr const char* cannot_enter_folder = "cannot enter the folder ";
+inline constexpr const char* bad_seconds = "wants a number of seconds from 0 to ";
 
 // play
 inline constexpr const char* play_help = "Play the demo in DIR (default: the working folder)";
 inline constexpr const char* dir_help = "The demo's folder: data/demo.json, or demo.dat, inside it";
+
+// play, watch and capture
+inline constexpr const char* script_timeout_help =
+    "Time limit of every script call, in seconds (default: 1 for beforeRender and afterRender, "
+    "10 for onLoad and onStart)";
+inline constexpr const char* bad_script_timeout = "--script-timeout wants a number of seconds above 0, got ";
 
 // check
 inline constexpr const char* check_help =
@@ -47,6 +54,9 @@ inline constexpr const char* capture_to_help =
 inline constexpr const char* capture_crf_help = "Constant quality for H.264 and VP9, 0 to 51 (default 18)";
 inline constexpr const char* capture_unsupported_output =
     "unsupported output (use .mp4, .mkv, .mov, .webm or DIR/%05d.png): ";
+inline constexpr const char* capture_bad_pattern =
+    "a PNG sequence's name wants one frame number, %d or %0Nd with N from 1 to 19, and no other % "
+    "but %%: ";
 inline constexpr const char* capture_bad_size = "--size must be WxH, like 1280x720: ";
 inline constexpr const char* capture_empty_range = "--from must be less than --to";
 // watch, where this build has no overlay library

@@ -26,6 +26,11 @@ int enter_demo_folder(const std::string& folder);
 // with width and height untouched, for anything else.
 bool parse_frame_size(const std::string& text, std::int32_t& width, std::int32_t& height);
 
+// A time option's value: a finite number of seconds from 0 to `latest`.
+// CLI11's own range check lets NaN through (every comparison with it is
+// false), and a value out of range must not reach a conversion to integers.
+std::function<std::string(const std::string&)> seconds_argument(double latest);
+
 void register_play_command(CLI::App& app, command_action& chosen);
 void register_check_command(CLI::App& app, command_action& chosen);
 void register_watch_command(CLI::App& app, command_action& chosen);

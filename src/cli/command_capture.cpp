@@ -16,12 +16,14 @@
 #include "cli/cli_texts.h"
 #include "cli/command.h"
 #include "cli/command_line.h"
+#include "cli/script_timeout_option.h"
 
 namespace {
 
 std::string check_output_argument(const std::string& value) {
   capture_output output;
-  return output.choose(value) ? std::string() : cli_texts::capture_unsupported_output + value;
+  if (output.choose(value)) return {};
+  return (output.bad_pattern() ? cli_texts::capture_bad_pattern : cli_texts::capture_unsupported_output) + value;
 }
 
 // The output is named from the folder the command was given in, so it is
@@ -42,6 +44,7 @@ int capture_demo(capture_options options) {
 void register_capture_command(CLI::App& app, command_action& chosen) {
   auto options = std::make_shared<capture_options>();
   auto size = std::make_shared<std::string>();
+  auto timeout = std::make_shared<script_timeout_choice>();
   CLI::App* capture = app.add_subcommand("capture", cli_texts::capture_help);
   capture->add_option("DIR", options->folder, cli_texts::dir_help)->check(check_folder_argument);
   capture->add_option("-o,--output", options->output, cli_texts::capture_output_help)
@@ -53,14 +56,20 @@ void register_capture_command(CLI::App& app, command_action& chosen) {
     std::int32_t h = 0;
     return parse_frame_size(value, w, h) ? std::string() : cli_texts::capture_bad_size + value;
   });
-  capture->add_option("--from", options->from, cli_texts::capture_from_help)->check(CLI::NonNegativeNumber);
-  capture->add_option("--to", options->to, cli_texts::capture_to_help)->check(CLI::PositiveNumber);
+  capture->add_option("--from", options->from, cli_texts::capture_from_help)
+      ->check(seconds_argument(latest_capture_time));
+  capture->add_option("--to", options->to, cli_texts::capture_to_help)
+      ->check(seconds_argument(latest_capture_time));
   capture->add_option("--crf", options->crf, cli_texts::capture_crf_help)->check(CLI::Range(0, 51));
-  capture->callback([&chosen, options, size, capture] {
+  add_script_timeout_option(*capture, timeout);
+  capture->callback([&chosen, options, size, capture, timeout] {
     if (!size->empty()) parse_frame_size(*size, options->width, options->height);
     if (capture->count("--to") > 0 && options->from >= options->to) {
       throw CLI::ValidationError(cli_texts::capture_empty_range);
     }
-    chosen = [options] { return capture_demo(*options); };
+    chosen = [options, timeout] {
+      apply_script_timeout(*timeout);
+      return capture_demo(*options);
+    };
   });
 }

@@ -1,5 +1,8 @@
 #include "cli/command_line.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -47,6 +50,17 @@ bool parse_frame_size(const std::string& text, std::int32_t& width, std::int32_t
   width = parsed_width;
   height = parsed_height;
   return true;
+}
+
+std::function<std::string(const std::string&)> seconds_argument(double latest) {
+  return [latest](const std::string& value) {
+    char* end = nullptr;
+    errno = 0;
+    const double seconds = std::strtod(value.c_str(), &end);
+    const bool whole = !value.empty() && end == value.c_str() + value.size() && errno == 0;
+    if (whole && std::isfinite(seconds) && seconds >= 0.0 && seconds <= latest) return std::string();
+    return cli_texts::bad_seconds + std::to_string(static_cast<long long>(latest)) + ", got " + value;
+  };
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "cli/cli_texts.h"
 #include "cli/command.h"
 #include "cli/command_line.h"
+#include "cli/script_timeout_option.h"
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
 #include "core/stop_signals.h"
@@ -53,7 +54,14 @@ void register_play_command(CLI::App& app, command_action& chosen) {
   });
 
   auto folder = std::make_shared<std::string>();
+  auto timeout = std::make_shared<script_timeout_choice>();
   CLI::App* play = app.add_subcommand("play", cli_texts::play_help);
   add_folder_option(*play, *folder);
-  play->callback([&chosen, folder] { chosen = [folder] { return play_demo_in(*folder); }; });
+  add_script_timeout_option(*play, timeout);
+  play->callback([&chosen, folder, timeout] {
+    chosen = [folder, timeout] {
+      apply_script_timeout(*timeout);
+      return play_demo_in(*folder);
+    };
+  });
 }

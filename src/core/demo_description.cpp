@@ -10,10 +10,14 @@
 
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
+#include "core/description_places.h"
 #include "effects/json_fields.h"
 #include "core/json_text.h"
+#include "core/stop_signals.h"
 #include "effects/description_problems.h"
+#include "effects/script_places.h"
 #include "resources/resource_reader.h"
+#include "resources/source_map.h"
 #include "scripting/script_engine.h"
 
 using namespace description_json;
@@ -23,13 +27,35 @@ namespace {
 // A text that does not parse gives a null description, which the
 // validation then rejects; the parser's reasons go to standard error so that
 // the author learns where the text is broken.
-Json::Value parse_json_text(const std::string& text) {
+Json::Value parse_json_text(const std::string& text, const source_map& origins,
+                            description_places& places) {
   Json::Value root;
   std::string errors;
-  if (!parse_description_text(text, root, errors)) {
+  if (!places.parse(text, origins, root, errors)) {
     std::cerr << core_texts::description_name << core_texts::json_error << errors << std::flush;
   }
   return root;
+}
+
+// While the description is read, the trigger readers learn where each
+// inline script stands in it.
+class script_places_scope {
+public:
+  explicit script_places_scope(const description_places& places) {
+    set_script_place_finder([&places](const Json::Value& value) { return places.place_of(value); });
+  }
+  ~script_places_scope() { set_script_place_finder({}); }
+  script_places_scope(const script_places_scope&) = delete;
+  script_places_scope& operator=(const script_places_scope&) = delete;
+};
+
+// The name of the demo's own script in the line that says it ran past its
+// time limit.
+std::string demo_script_name(const Json::Value* inline_text, const Json::Value* file,
+                             const char* trigger) {
+  if (file == nullptr && inline_text == nullptr) return {};
+  return script_name(file != nullptr ? file->asString() : std::string(),
+                     inline_text != nullptr ? script_place_of(*inline_text) : std::string(), trigger);
 }
 
 // The text of a script resource appended to a demo script: a newline, then
@@ -78,14 +104,19 @@ bool demo_engine::load_description(demo_filesystem& reader) {
   if (description_loaded) return true;
   description_reader = &reader;
   script_engine_started = true;
+  // A stop request ends a running script at once, not when it returns.
+  script_watchdog_set_stop_query(stop_signal_received);
   if (!script_engine_init(script_ready)) return false;
   return read_description();
 }
 
 bool demo_engine::read_description() {
   try {
-    const std::string text = read_with_includes(core_texts::description_name, *description_reader);
-    description = parse_json_text(text);
+    source_map origins;
+    const std::string text = read_with_includes(core_texts::description_name, *description_reader, origins);
+    description_places places;
+    description = parse_json_text(text, origins, places);
+    const script_places_scope naming(places);
     // Interpreting the description is inside the same guard: a library that
     // throws while a key is read rejects the description instead of ending
     // the program.
@@ -159,6 +190,8 @@ bool parse_configuration(const Json::Value& description, demo_engine& engine,
   append_script_file(engine.on_load, on_load_src, reader);
   if (on_start != nullptr) engine.on_start = on_start->asString();
   append_script_file(engine.on_start, on_start_src, reader);
+  engine.on_load_name = demo_script_name(on_load, on_load_src, "onLoad");
+  engine.on_start_name = demo_script_name(on_start, on_start_src, "onStart");
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include "core/core_texts.h"
 #include "core/gl_window.h"
 #include "core/stop_signals.h"
+#include "effects/script_places.h"
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
 
@@ -79,9 +80,14 @@ bool demo_engine::load_demo() {
     return false;
   }
   if (stop_signal_received()) return false;
-  if (!on_load.empty() && !script_engine_run(script_ready, on_load.c_str())) {
-    std::cout << core_texts::on_load_failed << '\n' << std::flush;
-    return false;
+  load_sync_tracks();
+  if (!on_load.empty()) {
+    const script_outcome outcome = run_demo_script(on_load, on_load_name);
+    if (outcome == script_outcome::stopped) return false;
+    if (outcome != script_outcome::ran) {
+      std::cout << core_texts::on_load_failed << '\n' << std::flush;
+      return false;
+    }
   }
   if (stop_signal_received()) return false;
   if (!choose_default_music()) {
@@ -94,6 +100,12 @@ bool demo_engine::load_demo() {
     return false;
   }
   return !stop_signal_received();
+}
+
+script_outcome demo_engine::run_demo_script(const std::string& source, const std::string& name) {
+  const script_outcome outcome = script_engine_call(script_ready, source.c_str(), script_budget::start_up);
+  if (outcome == script_outcome::timed_out) report_script_timeout(name, script_budget::start_up);
+  return outcome;
 }
 
 void demo_engine::adopt_window(GLFWwindow* adopted, std::int32_t adopted_width,

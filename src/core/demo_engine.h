@@ -16,8 +16,10 @@
 #include "core/flow_item.h"
 #include "resources/demo_filesystem.h"
 #include "resources/error_box.h"
+#include "sync/sync_tracks.h"
 
 struct GLFWwindow;
+enum class script_outcome;
 
 class demo_engine {
 public:
@@ -31,6 +33,10 @@ public:
   std::string default_music;
   std::string on_load;
   std::string on_start;
+  // How messages name those two scripts: their file or their place in the
+  // description.
+  std::string on_load_name;
+  std::string on_start_name;
 
   bool script_ready = false;
   std::vector<texture_asset> textures;
@@ -50,6 +56,8 @@ public:
   std::int32_t window_width = 0;
   std::int32_t window_height = 0;
   GLFWwindow* window = nullptr;
+  // The description's sync tracks; empty without a "sync" block.
+  sync_tracks tracks;
 
   // Playing loads a drawn item that failed to load again in every frame. A
   // driver that reloads on change turns this off and clears the item's
@@ -85,6 +93,7 @@ public:
     shown,           // the time line goes on (the drawn item may still be loading)
     time_line_over,  // both lists empty: nothing is left to show
     load_failed,     // the item to draw did not load (only with load_before_draw)
+    driver_stopped,  // a hook of the driver ended the frame
   };
   // A driver's part in a frame step. The engine activates, loads, draws and
   // removes; the driver's hooks run between those steps.
@@ -95,9 +104,11 @@ public:
     bool load_before_draw = false;
     // Swap the window's buffers once the frame is drawn.
     bool present = true;
-    std::function<void()> before_draw;  // after the load, before activation
-    std::function<void()> drawn;        // after the draw, before the swap
-    std::function<void()> presented;    // after the swap, before removal
+    // Given the frame's demo time; returning false ends the frame at once,
+    // with nothing swapped or removed.
+    std::function<bool(float)> before_draw;  // after the load and the inputs
+    std::function<bool(float)> drawn;        // after the draw, before the swap
+    std::function<void()> presented;         // after the swap, before removal
   };
   // The one frame step of every driver: the frame's inputs from
   // `demo_time`, activation, the load of the drawn item when asked, the
@@ -120,13 +131,25 @@ public:
   bool prepare_time_line();
   // The demo's onStart script; false after a fatal error, already reported.
   bool start_demo();
-  // The frame step's two halves, for tests that look between them:
-  // activation and drawing of the first active item at `demo_time`...
+  // Reads the description's "sync" block and the track files it names; a
+  // problem is one line each and leaves the demo without those tracks. The
+  // values at time 0 are ready for the demo's own scripts.
+  void load_sync_tracks();
+  // Everything a frame reads besides the time itself, computed once from
+  // the demo time: the sync tracks' values.
+  void compute_frame_inputs(float demo_time);
+  // The frame step's two halves, for tests that look between them: the
+  // frame's inputs, activation and drawing of the first active item at
+  // `demo_time`...
   void begin_frame(float demo_time);
   // Loads the item that begin_frame(demo_time) will draw, when it is not
   // loaded yet, so that a driver drawing every frame loses none to loading.
   // False when that item could not be loaded (already reported).
   bool load_item_drawn_at(float demo_time);
+  // The item that begin_frame(demo_time) draws, or has drawn, was started
+  // and its start failed (a start script that threw). Playing tries again
+  // in every frame; a driver may end instead.
+  bool start_failed_at(float demo_time);
   // ...and removal of the items whose end has passed.
   void end_frame(float demo_time);
   // Both lists empty: the time line has nothing left to show.
@@ -167,6 +190,9 @@ private:
   bool run_steps();
   void shutdown_steps();
   bool fatal_error(const char* message);
+  // The demo's onLoad or onStart against the start-up time limit; a run
+  // past it gets its line, naming the script.
+  script_outcome run_demo_script(const std::string& source, const std::string& name);
   bool preload();
   void activate_items(float demo_time);
   flow_item* item_drawn_at(float demo_time);

@@ -18,6 +18,8 @@ struct description_parts {
   std::string default_music;
   std::string on_load;
   std::string on_start;
+  std::string on_load_name;
+  std::string on_start_name;
   Json::Value description;
   // Moved, not copied: the items keep pointing at these same texture assets.
   std::vector<texture_asset> textures;
@@ -31,12 +33,15 @@ description_parts take_parts(demo_engine& engine) {
   description_parts parts{engine.native_screen, engine.windowed, engine.width, engine.height,
                           engine.pre_load_all, std::move(engine.default_music),
                           std::move(engine.on_load), std::move(engine.on_start),
+                          std::move(engine.on_load_name), std::move(engine.on_start_name),
                           std::move(engine.description), std::move(engine.textures),
                           std::move(engine.music_assets), std::move(engine.flow),
                           std::move(engine.active_items), std::move(engine.pending_items)};
   engine.default_music.clear();
   engine.on_load.clear();
   engine.on_start.clear();
+  engine.on_load_name.clear();
+  engine.on_start_name.clear();
   engine.description = Json::Value();
   engine.textures.clear();
   engine.music_assets.clear();
@@ -55,6 +60,8 @@ void restore_parts(demo_engine& engine, description_parts& parts) {
   engine.default_music = std::move(parts.default_music);
   engine.on_load = std::move(parts.on_load);
   engine.on_start = std::move(parts.on_start);
+  engine.on_load_name = std::move(parts.on_load_name);
+  engine.on_start_name = std::move(parts.on_start_name);
   engine.description = std::move(parts.description);
   engine.textures = std::move(parts.textures);
   engine.music_assets = std::move(parts.music_assets);
@@ -81,6 +88,7 @@ bool demo_engine::reload_description() {
   }
   stop_loaded(old_parts.active_items);
   stop_loaded(old_parts.pending_items);
+  load_sync_tracks();
   return true;
 }
 

@@ -64,6 +64,7 @@ bool flow_item::start(std::int32_t width, std::int32_t height, bool* script_read
     case effect_none:
       break;
   }
+  start_failed = !started;
   return started;
 }
 

@@ -43,6 +43,8 @@ public:
   // The last load failed; the frame loop may leave such an item alone until
   // something changes (see demo_engine::retry_failed_loads).
   bool load_failed = false;
+  // The last start was tried on a loaded item and failed.
+  bool start_failed = false;
 
   bool is_loaded() const;
   bool parse(const Json::Value& entry, std::int32_t width, std::int32_t height);

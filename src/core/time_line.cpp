@@ -86,18 +86,20 @@ bool demo_engine::prepare_time_line() {
 }
 
 bool demo_engine::start_demo() {
-  if (!on_start.empty() && !script_engine_run(script_ready, on_start.c_str())) {
-    return fatal_error(core_texts::on_start_failed);
-  }
-  return true;
+  if (on_start.empty()) return true;
+  const script_outcome outcome = run_demo_script(on_start, on_start_name);
+  // Ended by a stop request: the demo ends, with nothing to report.
+  if (outcome == script_outcome::stopped) return false;
+  return outcome == script_outcome::ran || fatal_error(core_texts::on_start_failed);
 }
 
 demo_engine::frame_result demo_engine::frame(float demo_time, const frame_driver& driver) {
   if (driver.load_before_draw && !load_item_drawn_at(demo_time)) return frame_result::load_failed;
-  if (driver.before_draw) driver.before_draw();
+  compute_frame_inputs(demo_time);
+  if (driver.before_draw && !driver.before_draw(demo_time)) return frame_result::driver_stopped;
   activate_items(demo_time);
   const bool showing = draw_first_item(demo_time);
-  if (driver.drawn) driver.drawn();
+  if (driver.drawn && !driver.drawn(demo_time)) return frame_result::driver_stopped;
   if (driver.present && window != nullptr) glfwSwapBuffers(window);
   if (driver.presented) driver.presented();
   remove_ended_items(demo_time);
@@ -105,6 +107,7 @@ demo_engine::frame_result demo_engine::frame(float demo_time, const frame_driver
 }
 
 void demo_engine::begin_frame(float demo_time) {
+  compute_frame_inputs(demo_time);
   activate_items(demo_time);
   draw_first_item(demo_time);
 }
@@ -117,6 +120,11 @@ bool demo_engine::load_item_drawn_at(float demo_time) {
   // Activation moves the pending item, with what it has loaded, into the
   // active list.
   return item->load(filesystem, &script_ready);
+}
+
+bool demo_engine::start_failed_at(float demo_time) {
+  const flow_item* item = item_drawn_at(demo_time);
+  return item != nullptr && item->start_failed;
 }
 
 // Activation only appends to the active list, so its first item stays
@@ -133,6 +141,7 @@ flow_item* demo_engine::item_drawn_at(float demo_time) {
 bool demo_engine::time_line_finished() const { return active_items.empty() && pending_items.empty(); }
 
 bool demo_engine::seek(float demo_time) {
+  compute_frame_inputs(demo_time);
   for (std::vector<flow_item>* list : {&active_items, &pending_items}) {
     for (flow_item& item : *list) item.stop();
     list->clear();

@@ -1,5 +1,10 @@
 #include "effects/drawing_gl_state.h"
 
+#include <algorithm>
+#include <string>
+
+#include "scripting/script_exchange.h"
+
 drawing_gl_state::drawing_gl_state(const drawing_gl_state& other) {
   *this = other;
   buffers_created = false;
@@ -22,6 +27,7 @@ drawing_gl_state& drawing_gl_state::operator=(const drawing_gl_state& other) {
   program = other.program;
   time_location = other.time_location;
   resolution_location = other.resolution_location;
+  track_locations = other.track_locations;
   filtering = other.filtering;
   drawn_element_count = other.drawn_element_count;
   program_linked = other.program_linked;
@@ -36,6 +42,10 @@ void bind_for_drawing(drawing_gl_state& gl, std::int32_t width, std::int32_t hei
     gl.time_location = glGetUniformLocation(gl.program, "iTime");
     gl.resolution_location = glGetUniformLocation(gl.program, "iRes");
     glUniform2f(gl.resolution_location, static_cast<float>(width), static_cast<float>(height));
+    gl.track_locations.clear();
+    for (const std::string& name : sync_uniform_names) {
+      gl.track_locations.push_back(glGetUniformLocation(gl.program, name.c_str()));
+    }
   }
   for (std::int32_t i = 0; i < gl.texture_count; ++i) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
@@ -49,6 +59,10 @@ void draw_with_time(const drawing_gl_state& gl, float time) {
   // such an effect shows nothing, so it issues nothing.
   if (!gl.program_linked) return;
   glUniform1f(gl.time_location, time);
+  const std::size_t tracks = std::min(gl.track_locations.size(), sync_track_values.size());
+  for (std::size_t i = 0; i < tracks; ++i) {
+    if (gl.track_locations[i] != -1) glUniform1f(gl.track_locations[i], sync_track_values[i]);
+  }
   if (!gl.target_complete) return;
   glBindVertexArray(gl.vertex_array);
   glDrawElements(GL_TRIANGLES, gl.drawn_element_count, GL_UNSIGNED_INT, nullptr);
@@ -81,5 +95,6 @@ void release_gl_objects(drawing_gl_state& gl) {
   gl.program_linked = false;
   gl.drawn_element_count = 0;
   gl.time_location = gl.resolution_location = -1;
+  gl.track_locations.clear();
   gl.target_complete = true;
 }

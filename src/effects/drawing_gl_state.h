@@ -31,6 +31,9 @@ struct drawing_gl_state {
   // failed start sets nothing.
   GLint time_location = -1;
   GLint resolution_location = -1;
+  // One per sync track, in the order of sync_uniform_names; empty when the
+  // demo declares none, so that such a demo sets no uniform of its own.
+  std::vector<GLint> track_locations;
   // Linear unless the entry says otherwise.
   bool filtering = true;
 
@@ -52,7 +55,8 @@ struct drawing_gl_state {
 // Binds what the effect draws with: uniform locations and "iRes", the entry
 // textures on units 0 upwards and the target framebuffer (or the window).
 void bind_for_drawing(drawing_gl_state& gl, std::int32_t width, std::int32_t height);
-// Sets "iTime" and issues the effect's one draw call.
+// Sets "iTime" and the sync tracks' uniforms and issues the effect's one
+// draw call.
 void draw_with_time(const drawing_gl_state& gl, float time);
 // Deletes every GL object the record names and forgets the names.
 void release_gl_objects(drawing_gl_state& gl);

@@ -41,4 +41,9 @@ const script_failure_texts layers_failures = {
     "SCRIPT MULTILAYERED::AFTERRENDER failed to execute",
 };
 
+const char* const script_timed_out = "SCRIPTING ENGINE ERROR: %s ran past its time limit of %g s\n";
+const char* const script_dropped =
+    "SCRIPTING ENGINE ERROR: %s ran past its time limit of %g s; the demo goes on without it\n";
+const char* const inline_script = "inline script";
+
 }  // namespace effect_messages

@@ -36,4 +36,12 @@ extern const script_failure_texts single_shader_failures;
 extern const script_failure_texts geometry_failures;
 extern const script_failure_texts layers_failures;
 
+// A script that ran past its time limit, printf formats with its name and
+// the limit in seconds: a load or start script, and a per-frame script that
+// the effect drops.
+extern const char* const script_timed_out;
+extern const char* const script_dropped;
+// The name of an inline script whose place is unknown.
+extern const char* const inline_script;
+
 }  // namespace effect_messages

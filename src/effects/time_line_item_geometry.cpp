@@ -80,12 +80,12 @@ void time_line_item_geometry::adopt_script_geometry() {
   vertices = script_vertices;
 }
 
-bool time_line_item_geometry::guarded_run(const bool* script_ready, const std::string& text,
+bool time_line_item_geometry::guarded_run(const bool* script_ready, trigger_kind kind,
                                           const char* failure_text, bool& adopted) {
   adopted = false;
-  if (text.empty()) return true;
+  if (trigger_script_text(triggers, kind).empty()) return true;
   script_geometry_changed = false;
-  if (!run_trigger_script(script_ready, text, failure_text)) return false;
+  if (!run_trigger_script(script_ready, triggers, kind, failure_text)) return false;
   if (script_geometry_changed) {
     adopt_script_geometry();
     adopted = true;
@@ -111,7 +111,7 @@ bool time_line_item_geometry::load(const std::vector<texture_asset*>* texture_as
   if (!create_drawing_objects(*gl, setup, fs, filter)) return false;
 
   bool adopted = false;
-  if (!guarded_run(script_ready, triggers.on_load, failures.on_load, adopted)) return false;
+  if (!guarded_run(script_ready, trigger_kind::on_load, failures.on_load, adopted)) return false;
   if (adopted) upload_geometry(*gl, vertices, elements);
   return true;
 }
@@ -119,7 +119,7 @@ bool time_line_item_geometry::load(const std::vector<texture_asset*>* texture_as
 bool time_line_item_geometry::start(std::int32_t width, std::int32_t height, bool* script_ready) {
   seed_script_geometry();
   bool adopted = false;
-  if (!guarded_run(script_ready, triggers.on_start, failures.on_start, adopted)) return false;
+  if (!guarded_run(script_ready, trigger_kind::on_start, failures.on_start, adopted)) return false;
   if (gl->program_linked) glUseProgram(gl->program);
   upload_geometry(*gl, vertices, elements);
   bind_for_drawing(*gl, width, height);
@@ -129,11 +129,11 @@ bool time_line_item_geometry::start(std::int32_t width, std::int32_t height, boo
 bool time_line_item_geometry::render(float time, bool* script_ready) {
   script_time = static_cast<double>(time);
   bool adopted = false;
-  if (!guarded_run(script_ready, triggers.before_render, failures.before_render, adopted))
+  if (!guarded_run(script_ready, trigger_kind::before_render, failures.before_render, adopted))
     return false;
   if (adopted) upload_geometry(*gl, vertices, elements);
   draw_with_time(*gl, time);
-  return run_trigger_script(script_ready, triggers.after_render, failures.after_render);
+  return run_trigger_script(script_ready, triggers, trigger_kind::after_render, failures.after_render);
 }
 
 bool time_line_item_geometry::stop() {

@@ -49,7 +49,7 @@ public:
   trigger_scripts triggers;
 
 private:
-  bool guarded_run(const bool* script_ready, const std::string& text, const char* failure_text,
+  bool guarded_run(const bool* script_ready, trigger_kind kind, const char* failure_text,
                    bool& adopted);
   void seed_script_geometry() const;
   void adopt_script_geometry();

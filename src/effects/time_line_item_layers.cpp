@@ -98,17 +98,17 @@ bool time_line_item_layers::load(const std::vector<texture_asset*>* texture_asse
   for (const time_line_item_geometry& layer : layer_set->layers)
     layer_textures.push_back(layer.render_texture());
   layer_set->final_pass.warm_up(layer_textures);
-  return run_trigger_script(script_ready, triggers.on_load, failures.on_load);
+  return run_trigger_script(script_ready, triggers, trigger_kind::on_load, failures.on_load);
 }
 
 bool time_line_item_layers::start(std::int32_t width, std::int32_t height, bool* script_ready) {
   layer_set->width = width;
   layer_set->height = height;
-  return run_trigger_script(script_ready, triggers.on_start, failures.on_start);
+  return run_trigger_script(script_ready, triggers, trigger_kind::on_start, failures.on_start);
 }
 
 bool time_line_item_layers::render(float time, bool* script_ready) {
-  if (!run_trigger_script(script_ready, triggers.before_render, failures.before_render))
+  if (!run_trigger_script(script_ready, triggers, trigger_kind::before_render, failures.before_render))
     return false;
   const std::int32_t width = layer_set->width;
   const std::int32_t height = layer_set->height;
@@ -122,7 +122,7 @@ bool time_line_item_layers::render(float time, bool* script_ready) {
   for (const time_line_item_geometry& layer : layer_set->layers)
     final_pass.add_layer_texture(layer.render_texture());
   final_pass.render(time, script_ready);
-  return run_trigger_script(script_ready, triggers.after_render, failures.after_render);
+  return run_trigger_script(script_ready, triggers, trigger_kind::after_render, failures.after_render);
 }
 
 bool time_line_item_layers::stop() {

@@ -108,12 +108,12 @@ bool time_line_item_single_shader::load(const std::vector<texture_asset*>* textu
   const drawing_setup setup{vertices, elements,
                             shader_texts{vertex_source, fragment_source, vertex_label, src, default_vertex_shader}, 0, 0};
   if (!create_drawing_objects(*gl, setup, fs, filter)) return false;
-  return run_trigger_script(script_ready, triggers.on_load, failures.on_load);
+  return run_trigger_script(script_ready, triggers, trigger_kind::on_load, failures.on_load);
 }
 
 bool time_line_item_single_shader::start(std::int32_t width, std::int32_t height,
                                          bool* script_ready) {
-  if (!run_trigger_script(script_ready, triggers.on_start, failures.on_start)) return false;
+  if (!run_trigger_script(script_ready, triggers, trigger_kind::on_start, failures.on_start)) return false;
   upload_geometry(*gl, vertices, elements);
   if (gl->program_linked) glUseProgram(gl->program);
   bind_for_drawing(*gl, width, height);
@@ -121,12 +121,12 @@ bool time_line_item_single_shader::start(std::int32_t width, std::int32_t height
 }
 
 bool time_line_item_single_shader::render(float time, bool* script_ready) {
-  if (!run_trigger_script(script_ready, triggers.before_render, failures.before_render))
+  if (!run_trigger_script(script_ready, triggers, trigger_kind::before_render, failures.before_render))
     return false;
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   draw_with_time(*gl, time);
-  return run_trigger_script(script_ready, triggers.after_render, failures.after_render);
+  return run_trigger_script(script_ready, triggers, trigger_kind::after_render, failures.after_render);
 }
 
 bool time_line_item_single_shader::stop() {

@@ -2,20 +2,30 @@
 
 #include "effects/description_problems.h"
 #include "effects/json_fields.h"
+#include "effects/script_places.h"
 #include "resources/error_box.h"
 #include "resources/resource_reader.h"
 #include "scripting/script_engine.h"
 
 using namespace description_json;
 
+namespace {
+
+void read_inline_script(const Json::Value& triggers, const char* key, std::string& text,
+                        std::string& place) {
+  if (json_read_string(triggers, key, text)) place = script_place_of(triggers[key]);
+}
+
+}  // namespace
+
 void read_trigger_keys(const Json::Value& triggers, trigger_scripts& scripts) {
-  json_read_string(triggers, "onLoad", scripts.on_load);
+  read_inline_script(triggers, "onLoad", scripts.on_load, scripts.on_load_place);
   json_read_string(triggers, "onLoadSrc", scripts.on_load_src);
-  json_read_string(triggers, "onStart", scripts.on_start);
+  read_inline_script(triggers, "onStart", scripts.on_start, scripts.on_start_place);
   json_read_string(triggers, "onStartSrc", scripts.on_start_src);
-  json_read_string(triggers, "beforeRender", scripts.before_render);
+  read_inline_script(triggers, "beforeRender", scripts.before_render, scripts.before_render_place);
   json_read_string(triggers, "beforeRenderSrc", scripts.before_render_src);
-  json_read_string(triggers, "afterRender", scripts.after_render);
+  read_inline_script(triggers, "afterRender", scripts.after_render, scripts.after_render_place);
   json_read_string(triggers, "afterRenderSrc", scripts.after_render_src);
 }
 
@@ -53,12 +63,57 @@ void merge_trigger_scripts(trigger_scripts& scripts, const demo_filesystem& fs) 
   merge_script_file(scripts.after_render, scripts.inline_after_render, scripts.after_render_src, fs);
 }
 
-bool run_trigger_script(const bool* script_ready, const std::string& text,
+namespace {
+
+struct trigger_parts {
+  const std::string& text;
+  const std::string& file;
+  const std::string& place;
+  const char* key;
+};
+
+trigger_parts parts_of(const trigger_scripts& scripts, trigger_kind kind) {
+  switch (kind) {
+    case trigger_kind::on_load:
+      return {scripts.on_load, scripts.on_load_src, scripts.on_load_place, "onLoad"};
+    case trigger_kind::on_start:
+      return {scripts.on_start, scripts.on_start_src, scripts.on_start_place, "onStart"};
+    case trigger_kind::before_render:
+      return {scripts.before_render, scripts.before_render_src, scripts.before_render_place, "beforeRender"};
+    case trigger_kind::after_render:
+      break;
+  }
+  return {scripts.after_render, scripts.after_render_src, scripts.after_render_place, "afterRender"};
+}
+
+// Null for the scripts that are not run per frame.
+bool* dropped_flag(trigger_scripts& scripts, trigger_kind kind) {
+  if (kind == trigger_kind::before_render) return &scripts.before_render_dropped;
+  if (kind == trigger_kind::after_render) return &scripts.after_render_dropped;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::string& trigger_script_text(const trigger_scripts& scripts, trigger_kind kind) {
+  return parts_of(scripts, kind).text;
+}
+
+bool run_trigger_script(const bool* script_ready, trigger_scripts& scripts, trigger_kind kind,
                         const char* failure_text) {
-  if (text.empty()) return true;
+  const trigger_parts parts = parts_of(scripts, kind);
+  bool* dropped = dropped_flag(scripts, kind);
+  if (parts.text.empty() || (dropped != nullptr && *dropped)) return true;
   static const bool not_ready = false;
   const bool& ready = script_ready != nullptr ? *script_ready : not_ready;
-  if (script_engine_run(ready, text.c_str())) return true;
+  const script_budget budget = dropped != nullptr ? script_budget::per_frame : script_budget::start_up;
+  const script_outcome outcome = script_engine_call(ready, parts.text.c_str(), budget);
+  if (outcome == script_outcome::ran) return true;
+  if (outcome == script_outcome::stopped) return false;
+  if (outcome == script_outcome::timed_out) {
+    if (dropped != nullptr) *dropped = true;
+    report_script_timeout(script_name(parts.file, parts.place, parts.key), budget);
+  }
   show_error_box(failure_text);
   return false;
 }

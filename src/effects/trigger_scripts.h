@@ -27,7 +27,22 @@ struct trigger_scripts {
   std::string inline_on_start;
   std::string inline_before_render;
   std::string inline_after_render;
+
+  // Where each inline text stands in the description ("data/demo.json:12"),
+  // for the line that names a script which ran past its time limit; empty
+  // when the reader could not tell.
+  std::string on_load_place;
+  std::string on_start_place;
+  std::string before_render_place;
+  std::string after_render_place;
+
+  // A per-frame script that ran past its time limit is not run again for
+  // this item; a fresh copy of the item runs it again.
+  bool before_render_dropped = false;
+  bool after_render_dropped = false;
 };
+
+enum class trigger_kind { on_load, on_start, before_render, after_render };
 
 // Reads the eight keys of a "triggers" object; keys whose value is not a
 // string leave their member as it is.
@@ -37,7 +52,13 @@ bool read_triggers(const Json::Value& entry, trigger_scripts& scripts);
 // Sets each script to its inline text followed by "\n" and its script
 // file's text, when it names a file.
 void merge_trigger_scripts(trigger_scripts& scripts, const demo_filesystem& fs);
-// Runs one trigger script: true when the text is empty or the script ran;
-// otherwise shows `failure_text` in the error box and returns false.
-bool run_trigger_script(const bool* script_ready, const std::string& text,
+// Runs one trigger script against its time limit (per frame for the render
+// scripts, start-up for the others): true when the text is empty, the
+// script was dropped or it ran; otherwise shows `failure_text` in the error
+// box and returns false. A script that ran past its limit first gets one
+// line that names it; a render script is then dropped. A script ended by a
+// stop request fails without a message: the demo is ending.
+bool run_trigger_script(const bool* script_ready, trigger_scripts& scripts, trigger_kind kind,
                         const char* failure_text);
+// The text of one of the four scripts.
+const std::string& trigger_script_text(const trigger_scripts& scripts, trigger_kind kind);

@@ -12,6 +12,11 @@ std::vector<std::uint8_t> read_resource(const demo_filesystem& fs, const std::st
   return std::vector<std::uint8_t>(entry->data.get(), entry->data.get() + entry->uncompressed_size);
 }
 
+bool resource_exists(const demo_filesystem& fs, const std::string& name) {
+  if (fs.state() != state_archive) return is_regular_loose_file(name);
+  return fs.find_entry(name) != nullptr;
+}
+
 std::string read_text(const demo_filesystem& fs, const std::string& name) {
   const std::vector<std::uint8_t> bytes = read_resource(fs, name);
   return std::string(bytes.begin(), bytes.end());

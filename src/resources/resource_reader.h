@@ -10,6 +10,9 @@ class source_map;
 
 // The bytes of one resource; empty when it is missing.
 std::vector<std::uint8_t> read_resource(const demo_filesystem& fs, const std::string& name);
+// True when `name` can be read, asked without a line for a missing file:
+// for resources whose absence is a normal state.
+bool resource_exists(const demo_filesystem& fs, const std::string& name);
 // The same bytes as a string, unchanged.
 std::string read_text(const demo_filesystem& fs, const std::string& name);
 // A text resource with its "#include " lines expanded, one level deep.

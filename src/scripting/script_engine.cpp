@@ -32,6 +32,12 @@ void print_line(const char* format, const char* text) {
   std::fflush(stdout);
 }
 
+// Natives added beside the five above: registered without a line, so that
+// a demo that does not use them prints exactly what it always did.
+constexpr native_function quiet_native_table[] = {
+    {"getTrack", native_get_track},
+};
+
 // Only reached if the engine fails outside every protected call.
 void fatal_handler(void*, const char* message) {
   print_line(script_messages::fatal_error, message ? message : "");
@@ -45,15 +51,21 @@ duk_ret_t register_native(duk_context* ctx, void* udata) {
   return 0;
 }
 
+bool add_native(duk_context* ctx, const native_function& native) {
+  const duk_int_t rc = duk_safe_call(ctx, register_native, const_cast<native_function*>(&native), 0, 1);
+  duk_pop(ctx);
+  if (rc == DUK_EXEC_SUCCESS) return true;
+  print_line(script_messages::native_failed, native.name);
+  return false;
+}
+
 bool register_natives(duk_context* ctx) {
   for (const native_function& native : native_function_table) {
-    const duk_int_t rc = duk_safe_call(ctx, register_native, const_cast<native_function*>(&native), 0, 1);
-    duk_pop(ctx);
-    if (rc != DUK_EXEC_SUCCESS) {
-      print_line(script_messages::native_failed, native.name);
-      return false;
-    }
+    if (!add_native(ctx, native)) return false;
     print_line(script_messages::native_added, native.name);
+  }
+  for (const native_function& native : quiet_native_table) {
+    if (!add_native(ctx, native)) return false;
   }
   return true;
 }
@@ -89,16 +101,27 @@ bool script_engine_init(bool& ready) {
 // declarations become globals) and run with the global object as `this`,
 // exactly as a fresh evaluation; only the compiling is saved by the cache.
 bool script_engine_run(const bool& ready, const char* source) {
-  if (!ready || script_heap == nullptr || source == nullptr) return false;
+  return script_engine_call(ready, source, script_budget::start_up) == script_outcome::ran;
+}
+
+script_outcome script_engine_call(const bool& ready, const char* source, script_budget budget) {
+  if (!ready || script_heap == nullptr || source == nullptr) return script_outcome::failed;
+  if (script_watchdog_stop_requested()) return script_outcome::stopped;
   duk_context* ctx = script_heap;
   if (!script_cache_push_function(ctx, source, std::strlen(source))) {
     report_parse_error(ctx);
-    return false;
+    return script_outcome::failed;
   }
   duk_push_global_object(ctx);
+  script_watchdog_arm(budget);
   const bool ran = duk_pcall_method(ctx, 0) == DUK_EXEC_SUCCESS;
+  const script_watchdog_verdict verdict = script_watchdog_disarm();
   duk_pop(ctx);
-  return ran;
+  // The check's answer wins over the call's own: the script may have been
+  // ended within its last instructions.
+  if (verdict == script_watchdog_verdict::timed_out) return script_outcome::timed_out;
+  if (verdict == script_watchdog_verdict::stopped) return script_outcome::stopped;
+  return ran ? script_outcome::ran : script_outcome::failed;
 }
 
 void script_engine_cleanup(bool& ready) {

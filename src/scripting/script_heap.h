@@ -2,10 +2,24 @@
 // Module-internal process state of the script engine, defined beside the
 // exchange state in script_exchange.cpp.
 
+#include <cstdint>
+
 #include <duktape.h>
+
+#include "scripting/script_watchdog.h"
 
 // The one Duktape heap of the process; null before init and after cleanup.
 extern duk_context* script_heap;
 // Whether compiled sources are kept between runs (switched off only to
 // measure what the cache saves).
 extern bool script_cache_enabled;
+
+// The deadline of the call running now, read by Duktape's interrupt check.
+struct script_watchdog_data {
+  script_time_limits limits;
+  bool (*stop_requested)() = nullptr;
+  bool armed = false;
+  std::int64_t deadline_ns = 0;  // steady clock
+  script_watchdog_verdict verdict = script_watchdog_verdict::none;
+};
+extern script_watchdog_data script_watchdog_state;

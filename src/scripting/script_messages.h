@@ -8,6 +8,7 @@ constexpr const char* native_failed = "Scripting Engine: Failed to add the '%s' 
 constexpr const char* print_line = "Scripting Engine: %s\n";
 constexpr const char* parse_error = "SCRIPTING ENGINE ERROR: %s %s\n";
 constexpr const char* fatal_error = "SCRIPTING ENGINE FATAL ERROR: %s\n";
+constexpr const char* unknown_track = "getTrack: \"%s\" is not a declared sync track";
 constexpr const char* self_test_source = "print ('Initilized');";
 
 // Categories of a failed parse, indexed by Duktape's error code 1..7.

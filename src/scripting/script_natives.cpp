@@ -47,3 +47,20 @@ duk_ret_t native_get_time(duk_context* ctx) {
   duk_push_number(ctx, script_time);
   return 1;
 }
+
+duk_ret_t native_get_track(duk_context* ctx) {
+  duk_size_t length = 0;
+  const char* name = duk_is_string(ctx, 0) ? duk_get_lstring(ctx, 0, &length) : nullptr;
+  if (name != nullptr) {
+    for (std::size_t i = 0; i < sync_track_names.size() && i < sync_track_values.size(); ++i) {
+      const std::string& declared = sync_track_names[i];
+      if (declared.size() == length && declared.compare(0, length, name, length) == 0) {
+        duk_push_number(ctx, sync_track_values[i]);
+        return 1;
+      }
+    }
+  }
+  // Thrown by longjmp: nothing with a destructor may be alive here.
+  return duk_error(ctx, DUK_ERR_REFERENCE_ERROR, script_messages::unknown_track,
+                   name != nullptr ? name : duk_get_top(ctx) > 0 ? duk_safe_to_string(ctx, 0) : "undefined");
+}

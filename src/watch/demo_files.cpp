@@ -64,6 +64,7 @@ file_set demo_files(const demo_engine& engine) {
     files.insert(used.begin(), used.end());
   }
   if (!engine.music.path.empty()) files.insert(engine.music.path);
+  for (std::size_t i = 0; i < engine.tracks.size(); ++i) files.insert(engine.tracks.file_name(i));
   return files;
 }
 

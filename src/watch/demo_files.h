@@ -16,7 +16,8 @@ using file_set = std::set<std::string>;
 file_set description_files(const demo_engine& engine);
 // An item's shaders, script files and texture images.
 file_set item_files(const flow_item& item, const demo_engine& engine);
-// Everything above for every item of the flow, and the music.
+// Everything above for every item of the flow, the music and the sync
+// tracks' files.
 file_set demo_files(const demo_engine& engine);
 
 bool shares_a_file(const file_set& files, const file_set& changed);

@@ -57,6 +57,15 @@ demo_reloader::outcome demo_reloader::apply(demo_engine& engine, const file_set&
     add_once(names, watch_texts::music_name);
     failed = !reload_music(engine, demo_time, music_playing) || failed;
   }
+  // A track's new keys show from the next frame, at the same demo time.
+  for (std::size_t i = 0; i < engine.tracks.size(); ++i) {
+    if (changed.count(engine.tracks.file_name(i)) == 0) continue;
+    add_once(files, engine.tracks.file_name(i));
+    add_once(names, watch_texts::sync_track + engine.tracks.at(i).name());
+    const bool read = engine.tracks.reload(i, engine.filesystem,
+                                           [this](const std::string& line) { problems.report(line); });
+    failed = !read || failed;
+  }
   // Images are decoded again by the next load of an item that uses them.
   for (texture_asset& texture : engine.textures) {
     if (changed.count(texture.path) != 0) texture.unload();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <tuple>
 
 #include <GL/glew.h>
@@ -41,7 +42,20 @@ const ImVec2 bar_padding(8.0f, 4.0f);
 // by pixel. (This is also why the watch window has no depth buffer.)
 constexpr float tile_pixels = 64.0f;
 
-// The bar's height for a number of problem lines, in ImGui's units: what
+// "name value" for each sync track, on one line; empty without tracks.
+std::string track_line(const overlay_view& view) {
+  std::string line;
+  if (view.track_names == nullptr || view.track_values == nullptr) return line;
+  const std::size_t count = std::min(view.track_names->size(), view.track_values->size());
+  for (std::size_t i = 0; i < count; ++i) {
+    char value[32];
+    std::snprintf(value, sizeof value, " %.3f", static_cast<double>((*view.track_values)[i]));
+    line += (line.empty() ? "" : "   ") + (*view.track_names)[i] + value;
+  }
+  return line;
+}
+
+// The bar's height for a number of text lines besides the time, in ImGui's units: what
 // it holds, rounded up to whole tiles of the framebuffer.
 float bar_height(std::size_t problem_lines) {
   const ImGuiIO& io = ImGui::GetIO();
@@ -484,8 +498,10 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   const double total = view.flow != nullptr ? std::max(flow_total(*view.flow), 1.0) : 1.0;
   const std::size_t problem_lines =
       view.problems != nullptr ? std::min(view.problems->size(), shown_problems) : 0;
+  const std::string tracks = track_line(view);
+  const std::size_t track_lines = tracks.empty() ? 0 : 1;
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
-  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, bar_height(problem_lines)), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, bar_height(problem_lines + track_lines)), ImGuiCond_Always);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, bar_padding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
@@ -517,6 +533,7 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   }
   if (view.flow != nullptr) draw_strip(*ImGui::GetWindowDrawList(), origin, width, view, total);
 
+  if (!tracks.empty()) ImGui::TextUnformatted(tracks.c_str());
   if (view.problems != nullptr) {
     const std::size_t count = view.problems->size();
     for (std::size_t i = count - problem_lines; i < count; ++i) {

@@ -2,7 +2,7 @@
 // The overlay of watch mode, drawn with Dear ImGui over the demo's frame:
 // the time and the total, a strip with one bar per flow item (the drawn one
 // highlighted) and a playhead to click or drag, the pause and loop state,
-// the frame rate, and the last problems. Hidden, it draws nothing, so the
+// the frame rate, the sync tracks' values and the last problems. Hidden, it draws nothing, so the
 // frames are the player's own.
 //
 // A software rasteriser spends more on ImGui's blended, textured triangles
@@ -29,6 +29,10 @@ struct overlay_view {
   double loop_start = 0.0;
   double loop_end = 0.0;
   const std::deque<std::string>* problems = nullptr;
+  // The sync tracks and their values at this frame; null or empty when the
+  // demo declares none.
+  const std::vector<std::string>* track_names = nullptr;
+  const std::vector<float>* track_values = nullptr;
   // Problems reported so far: a new one redraws the panel.
   std::size_t problem_count = 0;
   int framebuffer_width = 0;

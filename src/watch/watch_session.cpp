@@ -14,6 +14,8 @@
 #include "core/demo_clock.h"
 #include "core/demo_engine.h"
 #include "core/gl_window.h"
+#include "core/stop_signals.h"
+#include "scripting/script_exchange.h"
 #include "watch/demo_files.h"
 #include "watch/time_text.h"
 #include "watch/watch_texts.h"
@@ -183,15 +185,21 @@ bool watch_session::step() {
   demo_engine::frame_driver watching;
   // Watch mode goes on when the time line is over, since a change may give
   // it something to show again; without an item drawn the frame is black.
-  watching.drawn = [this] {
+  watching.drawn = [this](float) {
     if (!demo_ready || engine->active_items.empty()) {
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
     }
     overlay.draw();
     if (frame_drawn) frame_drawn();
+    return true;
   };
-  watching.presented = [] { glfwPollEvents(); };
+  watching.presented = [this] {
+    glfwPollEvents();
+    // Ctrl-C and `kill` end the session as ESC does (a script they reach
+    // while it runs has already been ended).
+    if (stop_signal_received()) glfwSetWindowShouldClose(window, GLFW_TRUE);
+  };
   if (demo_ready) {
     engine->frame(time, watching);
   } else {
@@ -233,6 +241,8 @@ void watch_session::prepare_overlay(float time) {
   view.loop_start = transport.loop_start();
   view.loop_end = transport.loop_end();
   view.problems = &problems.recent();
+  view.track_names = &sync_track_names;
+  view.track_values = &sync_track_values;
   view.problem_count = problems.count();
   view.framebuffer_width = framebuffer_width;
   view.framebuffer_height = framebuffer_height;

@@ -20,6 +20,7 @@ inline constexpr const char* full_reload = "watch: full reload at ";
 inline constexpr const char* demo_not_loaded =
     "watch: the demo did not load; waiting for a change";
 inline constexpr const char* music_name = "music";
+inline constexpr const char* sync_track = "sync track ";
 inline constexpr const char* no_overlay = "the overlay could not start (Dear ImGui's back ends)";
 inline constexpr const char* error = "error";
 inline constexpr const char* warning = "warning";

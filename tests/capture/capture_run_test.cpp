@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
@@ -113,11 +114,14 @@ std::string flashing_shader(float r, float g, float b, double flash) {
 
 // Red 0-1 (flash at 0.5), green 1-2 (flash at 1.5), then a blue quad half
 // the width of a quarter screen that a script slides right by one unit of
-// clip space per second from x = -1 at t = 2.
+// clip space per second from x = -1 at t = 2. Red and green say when they
+// start.
 void write_demo(const e2e::temp_folder& folder, const std::string& music) {
   e2e::write_shaders(folder);
   folder.write("data/red.fs", flashing_shader(1, 0, 0, flash_times[0]));
   folder.write("data/green.fs", flashing_shader(0, 1, 0, flash_times[1]));
+  folder.write("data/red.js", "print('red starts');\n");
+  folder.write("data/green.js", "print('green starts');\n");
   folder.write("data/slide.js",
                "var g = getGeometry(); var x = -1 + (getTime() - 2);\n"
                "g.vertices[0].x = x; g.vertices[3].x = x;\n"
@@ -131,8 +135,8 @@ void write_demo(const e2e::temp_folder& folder, const std::string& music) {
                      "preLoadAll": false, "defaultMusic": "clicks" },
   "assets": { "music": [ { "ref": "clicks", "path": ")" + music + R"(" } ] },
   "flow": [
-    )" + e2e::single_shader_entry("red", 0, 1, "data/red.fs") + R"(,
-    )" + e2e::single_shader_entry("green", 1, 2, "data/green.fs") + R"(,
+    )" + e2e::single_shader_entry("red", 0, 1, "data/red.fs", R"("triggers": { "onStartSrc": "data/red.js" })") + R"(,
+    )" + e2e::single_shader_entry("green", 1, 2, "data/green.fs", R"("triggers": { "onStartSrc": "data/green.js" })") + R"(,
     )" + geometry + R"(
   ]
 })");
@@ -144,6 +148,58 @@ bool near(rgb_pixel p, int r, int g, int b, int tolerance = 24) {
 
 std::string describe(rgb_pixel p) {
   return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Any partial output in `folder` or the folders inside it.
+bool partial_in(const fs::path& folder) {
+  std::error_code code;
+  for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+    if (it->path().filename().string().find(".kestrune-partial-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A capture of `demo` on `display` in a process of its own, as a user
+// starts one from a shell.
+pid_t start_capture(const std::string& display, const fs::path& demo, const fs::path& target,
+                    const std::string& options, const fs::path& error_log) {
+  const std::string command = "exec " + capture_env(display) + quoted(e2e::player_binary().string()) +
+                              " capture " + quoted(demo.string()) + " -o " + quoted(target.string()) + " " +
+                              options + " >/dev/null 2>" + quoted(error_log.string());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits until the capture `pid` has begun writing (a partial output shows
+// in `folder`); false when it ended first (left to be waited for) or took
+// a minute.
+bool wait_until_writing(pid_t pid, const fs::path& folder) {
+  for (int i = 0; i < 1200; ++i) {
+    if (partial_in(folder)) return true;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+      return false;
+    }
+    usleep(50000);
+  }
+  return false;
+}
+
+// The exit status of `pid` once it has ended; -1 when killed by a signal.
+int exit_status_of(pid_t pid) {
+  int raw = 0;
+  if (waitpid(pid, &raw, 0) != pid) return -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 class capture_test_suite : public ::testing::Test {
@@ -361,31 +417,17 @@ TEST_F(capture_test_suite, an_interrupted_capture_leaves_no_file) {
     auto own_display = std::make_unique<e2e::private_display>(640, 480);
     const fs::path target = out.path() / "long.mp4";
     // A large frame keeps the capture busy long enough to be interrupted.
-    const std::string command = "exec " + capture_env(own_display->name()) +
-                                quoted(e2e::player_binary().string()) + " capture " +
-                                quoted(demo_->path().string()) + " -o " + quoted(target.string()) +
-                                " --fps 30 --size 1280x720 >/dev/null 2>" +
-                                quoted((out.path() / "log-err").string());
-    const pid_t pid = fork();
-    if (pid == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // Wait until the partial file exists, then interrupt.
-    bool started = false;
-    for (int i = 0; i < 1200 && !started; ++i) {
-      for (const std::string& name : files_in(out.path())) started = started || name.find("partial") != std::string::npos;
-      if (!started) usleep(50000);
-    }
+    const pid_t pid = start_capture(own_display->name(), demo_->path(), target, "--fps 30 --size 1280x720",
+                                    out.path() / "log-err");
+    const bool started = wait_until_writing(pid, out.path());
     if (lose_display) {
       own_display.reset();
     } else {
       kill(pid, SIGINT);
     }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
+    const int status = exit_status_of(pid);
     ASSERT_TRUE(started) << lose_display;
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << lose_display;
+    EXPECT_EQ(status, 1) << lose_display;
     if (!lose_display) {
       EXPECT_NE(read_file(out.path() / "log-err").find("interrupted"), std::string::npos);
     }
@@ -395,17 +437,210 @@ TEST_F(capture_test_suite, an_interrupted_capture_leaves_no_file) {
 }
 
 TEST_F(capture_test_suite, usage_errors_exit_with_status_2) {
-  const char* const cases[][2] = {
-      {"bad.avi", ""},
-      {"range.mp4", "--from 2 --to 1"},
-      {"past.mp4", "--from 5"},
-      {"size.mp4", "--size 64by48"},
-      {"odd.mp4", "--size 63x48"},
+  struct usage_case {
+    const char* output;
+    const char* options;
+    const char* error;
   };
-  for (const auto& c : cases) {
-    const run_result result = capture(demo_->path(), out_->path() / c[0], c[1]);
-    EXPECT_EQ(result.status, 2) << c[0] << " " << c[1] << ": " << result.err;
-    EXPECT_FALSE(fs::exists(out_->path() / c[0])) << c[0];
+  const char* const bad_pattern = "a PNG sequence's name wants one frame number";
+  const char* const bad_seconds = "wants a number of seconds from 0 to 10000000, got ";
+  const usage_case cases[] = {
+      {"bad.avi", "", "unsupported output"},
+      {"range.mp4", "--from 2 --to 1", "--from must be less than --to"},
+      {"past.mp4", "--from 5", "--from must be less than --to"},
+      {"size.mp4", "--size 64by48", "--size must be WxH"},
+      {"odd.mp4", "--size 63x48", "need an even width and height"},
+      {"nan.mp4", "--to nan", bad_seconds},
+      {"huge.mp4", "--to 1e30", bad_seconds},
+      {"infinite.mp4", "--from inf", bad_seconds},
+      // FFmpeg cuts a field wider than 19 digits short, and frames then
+      // overwrite each other; the others have no frame number at all.
+      {"wide/%020d.png", "", bad_pattern},
+      {"word/%s.png", "", bad_pattern},
+      {"escaped/%%05d.png", "", bad_pattern},
+      {"percent/100%.png", "", bad_pattern},
+      {"two/%d-%d.png", "", bad_pattern},
+  };
+  for (const usage_case& c : cases) {
+    const run_result result = capture(demo_->path(), out_->path() / c.output, c.options);
+    EXPECT_EQ(result.status, 2) << c.output << " " << c.options << ": " << result.err;
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << c.output << " " << c.options << ": " << result.err;
+    const fs::path first = *fs::path(c.output).begin();
+    EXPECT_FALSE(fs::exists(out_->path() / first)) << c.output;
+  }
+}
+
+// A flow that ends past the latest time a capture reaches needs --to; its
+// end is never turned into a frame count.
+TEST_F(capture_test_suite, a_flow_without_an_end_in_reach_asks_for_to) {
+  e2e::temp_folder endless("capture-endless");
+  ASSERT_TRUE(write_clicks(endless.path() / "data/clicks.wav", 1.0));
+  e2e::write_shaders(endless);
+  e2e::write_solid_shader(endless, "data/red.fs", 1, 0, 0);
+  endless.write("data/demo.json", R"({
+  "configuration": { "nativeScreen": false, "windowed": true, "width": 64, "height": 48, "defaultMusic": "clicks" },
+  "assets": { "music": [ { "ref": "clicks", "path": "data/clicks.wav" } ] },
+  "flow": [ )" + e2e::single_shader_entry("red", 0, 1e30, "data/red.fs") + R"( ]
+})");
+  const run_result endless_run = capture(endless.path(), out_->path() / "endless.mp4");
+  EXPECT_EQ(endless_run.status, 2) << endless_run.err;
+  EXPECT_NE(endless_run.err.find("give --to"), std::string::npos) << endless_run.err;
+  const run_result bounded = capture(endless.path(), out_->path() / "bounded.mp4", "--to 0.2");
+  EXPECT_EQ(bounded.status, 0) << bounded.err;
+}
+
+// Past the end of the music the soundtrack is silence up to the last
+// frame, resampled (Opus) or not (AAC).
+TEST_F(capture_test_suite, a_span_longer_than_the_music_ends_in_silence) {
+  for (const char* name : {"padded.mp4", "padded.webm"}) {
+    const fs::path path = out_->path() / name;
+    const run_result result = capture(demo_->path(), path, "--to 5");
+    ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+    const decoded_media media = decode_media(path.string());
+    EXPECT_EQ(media.frames.size(), static_cast<std::size_t>(5 * fps)) << name;
+    EXPECT_NEAR(media.audio_end(), 5.0, 1.0 / fps) << name;
+    EXPECT_EQ(onsets(media.audio, media.sample_rate, 0.5f, 0.2).size(), 2u) << name;
+    // The music (3.5 s) still sounds just before its end, and not after.
+    const auto sample_at = [&media](double seconds) {
+      return static_cast<std::size_t>((seconds - media.audio_start) * media.sample_rate);
+    };
+    float tone = 0.0f;
+    float after = 0.0f;
+    for (std::size_t i = sample_at(3.3); i < sample_at(3.4); ++i) tone = std::max(tone, std::abs(media.audio[i]));
+    for (std::size_t i = sample_at(3.6); i < media.audio.size(); ++i) after = std::max(after, std::abs(media.audio[i]));
+    EXPECT_GT(tone, 0.05f) << name;
+    EXPECT_LT(after, 0.01f) << name;
+  }
+}
+
+// A span far longer than the music (115 days at one frame per second)
+// needs no more memory than a short one: the capture gets to writing, and
+// stops cleanly when interrupted.
+TEST_F(capture_test_suite, a_very_long_span_is_captured_in_bounded_memory) {
+  e2e::temp_folder out("capture-long");
+  const pid_t pid = start_capture(display_->name(), demo_->path(), out.path() / "long.mp4",
+                                  "--to 1e7 --fps 1 --size 160x90", out.path() / "log-err");
+  const bool writing = wait_until_writing(pid, out.path());
+  if (writing) kill(pid, SIGINT);
+  const int status = exit_status_of(pid);
+  EXPECT_TRUE(writing) << read_file(out.path() / "log-err");
+  EXPECT_EQ(status, 1) << read_file(out.path() / "log-err");
+  EXPECT_TRUE(files_in(out.path()).empty());
+}
+
+// An item whose onStart script throws cannot be shown as the demo means it:
+// the capture ends there, whether the start was tried in a frame, at the
+// first item's preparation or at the seek of --from, with one line of the
+// capture's own and nothing written. A failing PNG sequence takes away the
+// folders it made.
+TEST_F(capture_test_suite, an_item_that_fails_to_start_ends_the_capture) {
+  e2e::temp_folder failing("capture-failing-start");
+  ASSERT_TRUE(write_clicks(failing.path() / "data/clicks.wav", flow_seconds));
+  write_demo(failing, "data/clicks.wav");
+  failing.write("data/green.js", "throw new Error('green cannot start');\n");
+  e2e::temp_folder unloadable("capture-failing-load");
+  ASSERT_TRUE(write_clicks(unloadable.path() / "data/clicks.wav", flow_seconds));
+  write_demo(unloadable, "data/clicks.wav");
+  fs::remove(unloadable.path() / "data/green.fs");
+  struct failing_case {
+    const e2e::temp_folder& demo;
+    const char* output;
+    const char* options;
+    const char* reason;
+  };
+  const char* const not_started = "kestrune capture: a flow item could not be started at time ";
+  const failing_case cases[] = {
+      {failing, "failing.mp4", "", not_started},
+      {failing, "failing.mp4", "--from 1.5", not_started},
+      {failing, "new/deeper/%05d.png", "", not_started},
+      {unloadable, "new/deeper/%05d.png", "", "kestrune capture: a flow item could not be loaded at time "},
+  };
+  for (const failing_case& c : cases) {
+    e2e::temp_folder out("capture-failing-out");
+    const run_result result = capture(c.demo.path(), out.path() / c.output, c.options);
+    const std::string what = std::string(c.output) + " " + c.options + ": " + result.err;
+    EXPECT_EQ(result.status, 1) << what;
+    EXPECT_EQ(count_of(result.err, c.reason), 1u) << what;
+    EXPECT_LE(count_of(result.err, "ONSTART failed to execute"), 1u) << what;
+    EXPECT_TRUE(files_in(out.path()).empty()) << what << (files_in(out.path()).empty() ? "" : files_in(out.path()).front());
+  }
+}
+
+// --from S leaves the time line as a seek to S does: only the item drawn at
+// S starts, once; an item that ended before S never starts.
+TEST_F(capture_test_suite, from_starts_only_the_item_drawn_there_once) {
+  struct start_case {
+    const char* options;
+    std::size_t red;
+    std::size_t green;
+  };
+  const start_case cases[] = {
+      {"--to 0.6", 1, 0},
+      {"--from 0.5 --to 0.6", 1, 0},
+      {"--from 1.5 --to 1.6", 0, 1},
+  };
+  for (const start_case& c : cases) {
+    const run_result result = capture(demo_->path(), out_->path() / "starts.mkv", c.options);
+    ASSERT_EQ(result.status, 0) << c.options << ": " << result.err;
+    EXPECT_EQ(count_of(result.out, "Scripting Engine: red starts\n"), c.red) << c.options << "\n" << result.out;
+    EXPECT_EQ(count_of(result.out, "Scripting Engine: green starts\n"), c.green) << c.options << "\n" << result.out;
+  }
+}
+
+// Frames move into place all together or not at all: a folder named like
+// the third frame stops the move, and the two frames already moved are taken
+// back, the older file they replaced restored.
+TEST_F(capture_test_suite, a_png_sequence_that_cannot_be_put_in_place_leaves_the_folder_as_it_was) {
+  e2e::temp_folder out("capture-commit");
+  out.write("frames/00001.png", "an older frame");
+  out.write("frames/00003.png/kept", "a folder in the way");
+  const run_result result = capture(demo_->path(), out.path() / "frames/%05d.png", "--to 0.2");
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
+  EXPECT_EQ(files_in(out.path() / "frames"), (std::vector<std::string>{"00001.png", "00003.png"}));
+  EXPECT_EQ(read_file(out.path() / "frames/00001.png"), "an older frame");
+  EXPECT_EQ(read_file(out.path() / "frames/00003.png/kept"), "a folder in the way");
+}
+
+// The widest field FFmpeg fills whole, and % in the folder's name and as
+// %% in the file's, each stand for themselves.
+TEST_F(capture_test_suite, a_png_pattern_may_be_wide_and_hold_a_percent_sign) {
+  const fs::path folder = out_->path() / "100%";
+  const run_result result = capture(demo_->path(), folder / "%%%019d.png", "--to 0.5");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<std::string> names = files_in(folder);
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(0.5 * fps) + 1);
+  EXPECT_EQ(names.front(), "%0000000000000000001.png");
+  EXPECT_EQ(names[names.size() - 2], "%0000000000000000015.png");
+}
+
+// A capture killed outright cannot remove its partial output; the next
+// capture to the same place does, and leaves alone the partial output of a
+// capture that is still running.
+TEST_F(capture_test_suite, a_killed_capture_leaves_nothing_after_the_next_one) {
+  for (const std::string output : {"killed.mp4", "frames/%05d.png"}) {
+    e2e::temp_folder out("capture-killed");
+    const fs::path target = out.path() / output;
+    const pid_t pid = start_capture(display_->name(), demo_->path(), target, "--fps 30 --size 1280x720",
+                                    out.path() / "log-err");
+    const bool writing = wait_until_writing(pid, out.path());
+    if (writing) kill(pid, SIGKILL);
+    exit_status_of(pid);
+    ASSERT_TRUE(writing) << output;
+    ASSERT_TRUE(partial_in(out.path())) << output;
+    // This test's own process stands for a capture still running.
+    const fs::path folder = target.parent_path();
+    const std::string live_name = output == "killed.mp4" ? ".killed.mp4" : ".capture";
+    const fs::path live = folder / (live_name + ".kestrune-partial-" + std::to_string(getpid()));
+    fs::create_directories(live.parent_path());
+    std::ofstream(live) << "still being written";
+    const run_result next = capture(demo_->path(), target, "--to 0.2");
+    ASSERT_EQ(next.status, 0) << output << ": " << next.err;
+    std::vector<std::string> partials;
+    for (const std::string& name : files_in(folder)) {
+      if (name.find(".kestrune-partial-") != std::string::npos) partials.push_back(name);
+    }
+    EXPECT_EQ(partials, std::vector<std::string>{live.filename().string()}) << output;
   }
 }
 

@@ -173,6 +173,40 @@ const demo_case check_cases[] = {
      "data/demo.json: error: \"data/demo.json\" does not exist\n"
      "1 error, 0 warnings\n",
      1},
+    {"sync_block_problems_at_their_keys",
+     {{"data/demo.json",
+       "{ \"configuration\": { \"defaultMusic\": \"m\" },\n"
+       "  \"assets\": { \"music\": [ { \"ref\": \"m\", \"path\": \"data/m.mp3\" } ] },\n"
+       "  \"sync\": { \"bpm\": 0, \"rowsPerBeat\": 4, \"path\": \"data/sync/d\",\n"
+       "            \"tracks\": [ \"cam:x\", \"cam.x\", 3 ] },\n"
+       "  \"flow\": [ { \"start\": 0, \"end\": 1, \"effect\": \"single_shader\", \"src\": \"data/a.fs\" } ] }\n"}},
+     {},
+     "data/demo.json:3:20: error: sync.bpm: \"bpm\" must be a positive number\n"
+     "data/demo.json:4:34: error: sync.tracks[1]: tracks \"cam:x\" and \"cam.x\" are both \"cam_x\" in shaders\n"
+     "data/demo.json:4:43: error: sync.tracks[2]: a track name must be a non-empty string\n"
+     "3 errors, 0 warnings\n",
+     1},
+    {"sync_track_files_and_uniforms_no_track_sets",
+     {{"data/demo.json",
+       "{ \"configuration\": { \"defaultMusic\": \"m\" },\n"
+       "  \"assets\": { \"music\": [ { \"ref\": \"m\", \"path\": \"data/m.mp3\" } ] },\n"
+       "  \"sync\": { \"rowsPerSecond\": 8, \"path\": \"data/sync/d\", \"tracks\": [ \"fade\", \"cam:x\", \"gone\" ] },\n"
+       "  \"flow\": [ { \"start\": 0, \"end\": 1, \"effect\": \"single_shader\", \"src\": \"data/a.fs\" } ] }\n"},
+      {"data/a.fs",
+       "#version 420 core\nuniform float iTime;\nuniform float fade;\nuniform  float cam_y ;\nout vec4 outColor;\n"
+       "void main() { outColor = vec4(iTime + fade + cam_y); }\n"},
+      // One key (row 0, value 1.0, step), and a file that announces two keys but holds none.
+      {"data/sync/d_fade.track", std::string("\x01\0\0\0\0\0\0\0\0\0\x80\x3f\0", 13)},
+      {"data/sync/d_cam-3Ax.track", std::string("\x02\0\0\0", 4)}},
+     {},
+     "data/a.fs:4: warning: uniform float \"cam_y\" is not a declared sync track (nor \"iTime\"); nothing sets it, "
+     "so it stays 0\n"
+     "data/demo.json:3:85: warning: sync.tracks[2]: \"data/sync/d_gone.track\" does not exist; the track has no keys "
+     "and its value is 0\n"
+     "data/sync/d_cam-3Ax.track: error: damaged sync track: the file announces 2 keys but is 4 bytes long (4 + 9 "
+     "bytes per key expected)\n"
+     "1 error, 2 warnings\n",
+     1},
     {"every_broken_rule_in_order",
      {{"data/demo.json",
        "{\n"

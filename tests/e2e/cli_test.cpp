@@ -133,6 +133,23 @@ TEST(command_line, help_version_and_usage_errors) {
   }
 }
 
+// A time option takes a finite number of seconds in its range: NaN passes
+// every comparison-based range check, and a huge value must not reach a
+// conversion to integers.
+TEST(command_line, watch_refuses_a_start_time_that_is_not_a_time) {
+  if (windows_player()) GTEST_SKIP() << "watch is not in the Windows build";
+  temp_folder folder("cli-times");
+  for (const char* at : {"nan", "-nan", "inf", "-inf", "1e30", "-1", "2e6", "1s"}) {
+    SCOPED_TRACE(at);
+    player_process player(folder.path(), "", {"SDL_AUDIODRIVER=dummy"}, {"watch", "--at", at});
+    ASSERT_TRUE(player.wait_exit(30));
+    EXPECT_EQ(player.exit_status(), 2);
+    EXPECT_EQ(player.stdout_text(), "");
+    EXPECT_EQ(player.stderr_text(), std::string("kestrune: --at: wants a number of seconds from 0 to 1000000, got ") +
+                                        at + "\nRun 'kestrune --help' for the commands and their options.\n");
+  }
+}
+
 TEST(command_line, help_lists_every_command_with_its_options) {
   temp_folder folder("cli-help");
   player_process player(folder.path(), "", {}, {"--help"});

@@ -155,8 +155,8 @@ TEST(player_archive, the_packed_showcase_loads_every_scene_and_plays) {
   const std::string out = player.stdout_text();
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   EXPECT_EQ(out.find("ERR:"), std::string::npos) << out;
-  for (const char* line : {"Demo Flow parsed successfully [ ITEMS = 6; EXPECTED demo time = 47s ]\n",
-                           "Scripting Engine: Kestrune showcase: 6 scenes in 47 seconds\n",
+  for (const char* line : {"Demo Flow parsed successfully [ ITEMS = 7; EXPECTED demo time = 47s ]\n",
+                           "Scripting Engine: Kestrune showcase: 7 scenes in 47 seconds\n",
                            "- loading default music: theme\n",
                            "- loading texture: data/textures/logo.png\n",
                            "Scripting Engine: aurora ready\n",

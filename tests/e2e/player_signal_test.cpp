@@ -73,9 +73,9 @@ TEST_F(player_signal, a_stop_signal_in_the_frame_loop_ends_the_demo_as_esc_does)
 }
 
 // The onLoad script keeps the player busy for a while; the signal that
-// arrives meanwhile ends loading when the script returns: no music, no
-// window, no error box, and nothing reported as failed.
-TEST_F(player_signal, a_stop_signal_while_loading_ends_the_demo_at_the_next_step) {
+// arrives meanwhile ends the script at once and loading with it: no music,
+// no window, no error box, and nothing reported as failed.
+TEST_F(player_signal, a_stop_signal_while_loading_ends_the_running_script_and_the_demo) {
   folder.write("data/demo.json",
                demo_description(R"(, "onLoad": "print('busy'); var t = Date.now(); while (Date.now() - t < 2000) {} print('done');")",
                                 single_shader_entry("long", 0, 600, "data/red.fs")));
@@ -89,8 +89,7 @@ TEST_F(player_signal, a_stop_signal_while_loading_ends_the_demo_at_the_next_step
     const std::string out = player.stdout_text();
     const auto at = out.find("Scripting Engine: busy");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(compare_output(out.substr(at), "Scripting Engine: busy\nScripting Engine: done\n<eod>\n"),
-              "");
+    EXPECT_EQ(compare_output(out.substr(at), "Scripting Engine: busy\n<eod>\n"), "");
     EXPECT_EQ(player.stderr_text().find("Audio asset"), std::string::npos);
     EXPECT_TRUE(find_window(display.name(), window_pattern).empty());
   }

@@ -10,6 +10,7 @@
 
 #include "e2e/e2e_demo.h"
 #include "e2e/e2e_support.h"
+#include "sync/track_file.h"
 
 using namespace e2e;
 
@@ -233,6 +234,37 @@ TEST_F(watch_mode, refuses_malformed_options_with_a_usage_error) {
     EXPECT_EQ(run.exit_status(), 2) << args.back();
     EXPECT_NE(run.stderr_text().find("Run 'kestrune --help'"), std::string::npos) << run.stderr_text();
   }
+}
+
+TEST_F(watch_mode, a_changed_track_file_shows_its_new_keys_and_a_damaged_one_keeps_the_old) {
+  // The scene's red comes from the track "fade": a quarter, then full.
+  const auto track = [](float value) {
+    const std::vector<std::uint8_t> bytes = encode_track_file({{0, value, 0}});
+    return std::string(bytes.begin(), bytes.end());
+  };
+  folder.write("data/sync/demo_fade.track", track(0.25f));
+  folder.write("data/scene.fs", scene_shader("uniform float fade;\n"
+                                             "void main() { outColor = vec4(fade, 0.0, 1.0, 1.0); }"));
+  std::string text = description(R"("start": 2, "end": 100)", "");
+  text.insert(text.find("\"flow\""), R"("sync": { "rowsPerSecond": 8, "path": "data/sync/demo", "tracks": ["fade"] },
+    )");
+  folder.write("data/demo.json", text);
+  start({"watch", "--at", "10"});
+  const rgb quarter{64, 0, 255};
+  const rgb magenta{255, 0, 255};
+  EXPECT_TRUE(near(centre(quarter), quarter));
+
+  save_through_rename("data/sync/demo_fade.track", track(1.0f));
+  EXPECT_TRUE(player->wait_for_line("watch: reloaded data/sync/demo_fade.track (sync track fade) in ", patience))
+      << output();
+  EXPECT_TRUE(near(centre(magenta), magenta));
+
+  save_through_rename("data/sync/demo_fade.track", "damaged");
+  EXPECT_TRUE(player->wait_for_error_line("demo_fade.track\" is damaged", patience)) << player->stderr_text();
+  EXPECT_TRUE(player->wait_for_line("(keeping the last good version)", patience)) << output();
+  EXPECT_TRUE(near(centre(magenta), magenta));
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
 }
 
 }  // namespace

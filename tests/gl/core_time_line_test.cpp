@@ -129,7 +129,10 @@ protected:
     clear_window(0.0f, 0.0f, 1.0f);
     CaptureStdout();
     demo_engine::frame_driver driver;
-    driver.drawn = [&] { drawn = read_pixel(context->width() / 2, context->height() / 2); };
+    driver.drawn = [&](float) {
+      drawn = read_pixel(context->width() / 2, context->height() / 2);
+      return true;
+    };
     driver.presented = [] { glfwPollEvents(); };
     last_result = engine.frame(t, driver);
     return GetCapturedStdout();

@@ -1,6 +1,6 @@
 // Runs once when the demo is loaded. Everything defined here stays global,
 // so the effects' scripts below call these helpers.
-var showcase = { scenes: 6, length: 47, aspect: 720 / 1280 };
+var showcase = { scenes: 7, length: 47, aspect: 720 / 1280 };
 print('Kestrune showcase: ' + showcase.scenes + ' scenes in ' + showcase.length + ' seconds');
 
 // Hue, saturation and value (each 0 to 1) to red, green and blue.

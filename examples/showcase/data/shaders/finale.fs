@@ -1,6 +1,6 @@
 #version 420 core
 #include common.glsl
-// Scene 6 (39 s to 47 s): glowing orbs dancing round each other, then dark.
+// Scene 7 (43 s to 47 s): glowing orbs dancing round each other, then dark.
 
 void main() {
   vec2 p = centred();
@@ -18,5 +18,5 @@ void main() {
   float surface = smoothstep(0.9, 1.3, field);
   float glow = clamp(field * 0.25, 0.0, 1.0);
   vec3 result = colour * (surface * 0.9 + glow * 0.6) + stars(p, 50.0) * 0.4 * (1.0 - surface);
-  outColor = vec4(result * scene_fade(39.0, 47.0), 1.0);
+  outColor = vec4(result * scene_fade(43.0, 47.0), 1.0);
 }

@@ -1,0 +1,35 @@
+#pragma once
+// Every script call runs against a deadline: trigger scripts called in
+// every frame get a short budget, the load and start scripts (which may
+// build large geometry) a longer one. The same check also ends a script at
+// once when the program has been asked to stop (Ctrl-C, `kill`).
+//
+// Duktape's executor asks the check every few hundred thousand bytecode
+// instructions. Regular expressions and a few built-ins (Array sort, JSON)
+// run to their end without asking it.
+
+enum class script_budget {
+  start_up,   // onLoad and onStart, of the demo and of its items
+  per_frame,  // beforeRender and afterRender
+};
+
+struct script_time_limits {
+  double start_up_seconds = 10.0;
+  double per_frame_seconds = 1.0;
+};
+
+// The limits of every later call (the command line's --script-timeout sets
+// both to one value). Values that are not positive and finite are ignored.
+void script_watchdog_set_limits(const script_time_limits& limits);
+script_time_limits script_watchdog_limits();
+double script_watchdog_seconds(script_budget budget);
+
+// The question the check asks for a stop request; null: none is asked.
+void script_watchdog_set_stop_query(bool (*stop_requested)());
+bool script_watchdog_stop_requested();
+
+// Around one call: arms the deadline of `budget` from now, and afterwards
+// says what ended the call, if the check did.
+enum class script_watchdog_verdict { none, timed_out, stopped };
+void script_watchdog_arm(script_budget budget);
+script_watchdog_verdict script_watchdog_disarm();

@@ -1,0 +1,41 @@
+#pragma once
+// One sync track: a named float curve with keys on rows of the music, as
+// the demoscene's sync editor keeps it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How the value moves from a key to the next; the codes are the editor's.
+enum class sync_interpolation : std::uint8_t { step = 0, linear = 1, smooth = 2, ramp = 3 };
+constexpr std::uint8_t sync_interpolation_count = 4;
+
+struct sync_key {
+  std::uint32_t row = 0;
+  float value = 0.0f;
+  std::uint8_t interpolation = 0;  // a sync_interpolation code
+};
+
+class sync_track {
+public:
+  explicit sync_track(std::string name);
+
+  const std::string& name() const { return track_name; }
+  // Sorted by row, rows unique.
+  const std::vector<sync_key>& keys() const { return key_list; }
+
+  // `keys` must be sorted by strictly increasing row.
+  void replace_keys(std::vector<sync_key> keys);
+  // Inserts the key, or replaces the one on the same row.
+  void set_key(const sync_key& key);
+  void delete_key(std::uint32_t row);
+
+  // The value at a real-valued row: the first key's before it, the last
+  // key's from it on, interpolated by the earlier key's type in between;
+  // 0 without keys.
+  float value_at(double row) const;
+
+private:
+  std::string track_name;
+  std::vector<sync_key> key_list;
+};

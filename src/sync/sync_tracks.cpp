@@ -1,0 +1,65 @@
+#include "sync/sync_tracks.h"
+
+#include <cstdio>
+
+#include "resources/resource_reader.h"
+#include "sync/sync_texts.h"
+#include "sync/track_file.h"
+
+namespace {
+
+std::string line(const char* format, const std::string& a, const std::string& b,
+                 const std::string& c = std::string()) {
+  const int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
+  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str(), c.c_str());
+  return text;
+}
+
+}  // namespace
+
+void sync_tracks::load(const sync_settings& settings, const demo_filesystem& fs, const report_line& report) {
+  rate = settings.rows_per_second;
+  tracks.clear();
+  files.clear();
+  for (const std::string& name : settings.tracks) {
+    tracks.emplace_back(name);
+    files.push_back(track_file_name(settings.path, name));
+    read_keys(tracks.size() - 1, fs, report);
+  }
+}
+
+bool sync_tracks::reload(std::size_t index, const demo_filesystem& fs, const report_line& report) {
+  return read_keys(index, fs, report) != file_state::damaged;
+}
+
+sync_tracks::file_state sync_tracks::read_keys(std::size_t index, const demo_filesystem& fs,
+                                               const report_line& report) {
+  if (!resource_exists(fs, files[index])) {
+    tracks[index].replace_keys({});
+    report(line(sync_texts::track_file_missing, tracks[index].name(), files[index]));
+    return file_state::missing;
+  }
+  const std::vector<std::uint8_t> bytes = read_resource(fs, files[index]);
+  std::vector<sync_key> keys;
+  std::string problem;
+  if (!decode_track_file(bytes, keys, problem)) {
+    report(line(sync_texts::track_file_damaged, tracks[index].name(), files[index], problem));
+    return file_state::damaged;
+  }
+  tracks[index].replace_keys(std::move(keys));
+  return file_state::read;
+}
+
+std::size_t sync_tracks::find(const std::string& name) const {
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (tracks[i].name() == name) return i;
+  }
+  return tracks.size();
+}
+
+void sync_tracks::values_at(double demo_time, std::vector<float>& values) const {
+  const double row = row_at(demo_time);
+  values.resize(tracks.size());
+  for (std::size_t i = 0; i < tracks.size(); ++i) values[i] = tracks[i].value_at(row);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The demo's sync tracks, loaded from their files, and their values at a
+// demo time.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sync/sync_settings.h"
+#include "sync/sync_track.h"
+
+class demo_filesystem;
+
+class sync_tracks {
+public:
+  using report_line = std::function<void(const std::string&)>;
+
+  // Every declared track with the keys of its file. A missing file leaves
+  // its track without keys, a damaged one too; each says so in one line.
+  void load(const sync_settings& settings, const demo_filesystem& fs, const report_line& report);
+  // Reads one track's file again; on a damaged file the track keeps its keys
+  // and false comes back, after one line. A missing file empties the track.
+  bool reload(std::size_t index, const demo_filesystem& fs, const report_line& report);
+
+  bool empty() const { return tracks.empty(); }
+  std::size_t size() const { return tracks.size(); }
+  sync_track& at(std::size_t index) { return tracks[index]; }
+  const sync_track& at(std::size_t index) const { return tracks[index]; }
+  // The file the track is saved in.
+  const std::string& file_name(std::size_t index) const { return files[index]; }
+  // The declared track of that name; size() when there is none.
+  std::size_t find(const std::string& name) const;
+
+  double rows_per_second() const { return rate; }
+  double row_at(double demo_time) const { return demo_time * rate; }
+  // Each track's value at `demo_time`, in declared order.
+  void values_at(double demo_time, std::vector<float>& values) const;
+
+private:
+  double rate = 0.0;
+  std::vector<sync_track> tracks;
+  std::vector<std::string> files;
+
+  enum class file_state { read, missing, damaged };
+  file_state read_keys(std::size_t index, const demo_filesystem& fs, const report_line& report);
+};

@@ -1,0 +1,7 @@
+kestrune_add_test(sync_unit_tests
+  SOURCES
+    unit/resources_test_support.cpp
+    unit/sync_track_test.cpp
+    unit/sync_files_test.cpp
+  MODULES resources sync
+  LIBS ZLIB::ZLIB)

@@ -1,0 +1,122 @@
+// The deadline of a script call and the stop request, through the real
+// engine: what ends a call, what survives it, and the limits' rules.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "scripting/script_engine.h"
+#include "scripting/script_watchdog.h"
+#include "unit/scripting_fixture.h"
+
+namespace {
+
+// The stop request arrives after the query has said no this many times
+// (the engine asks before a call and then while it runs); -1: never.
+int refusals_left = -1;
+bool stop_query() {
+  if (refusals_left < 0) return false;
+  if (refusals_left == 0) return true;
+  --refusals_left;
+  return false;
+}
+
+class script_watchdog : public scripting_fixture {
+ protected:
+  void SetUp() override {
+    scripting_fixture::SetUp();
+    saved = script_watchdog_limits();
+    refusals_left = -1;
+    script_watchdog_set_stop_query(stop_query);
+    script_watchdog_set_limits({0.3, 0.2});
+  }
+  void TearDown() override {
+    script_watchdog_set_stop_query(nullptr);
+    script_watchdog_set_limits(saved);
+    scripting_fixture::TearDown();
+  }
+
+  // The outcome and how long the call took, in seconds.
+  std::pair<script_outcome, double> timed_call(const char* source, script_budget budget) {
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    const script_outcome outcome = script_engine_call(ready, source, budget);
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(script_engine_stack_top(), 0);
+    return {outcome, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+  }
+
+  script_time_limits saved;
+  std::string output;
+};
+
+}  // namespace
+
+// Each budget ends its own call; a try/catch, a finally or a loop inside a
+// called function cannot hold the call; the heap goes on working.
+TEST_F(script_watchdog, a_call_past_its_budget_is_ended_whatever_the_script_does) {
+  struct runaway {
+    const char* source;
+    script_budget budget;
+    double limit;
+  };
+  const runaway cases[] = {
+      {"while (true) {}", script_budget::per_frame, 0.2},
+      {"while (true) {}", script_budget::start_up, 0.3},
+      {"for (;;) { try { while (true) {} } catch (e) { print('caught'); } }", script_budget::per_frame, 0.2},
+      {"try { while (true) {} } finally { while (true) {} }", script_budget::per_frame, 0.2},
+      {"function spin() { for (;;) {} } [1, 2].map(spin);", script_budget::per_frame, 0.2},
+  };
+  for (const runaway& c : cases) {
+    SCOPED_TRACE(c.source);
+    const auto [outcome, seconds] = timed_call(c.source, c.budget);
+    EXPECT_EQ(outcome, script_outcome::timed_out);
+    EXPECT_GE(seconds, c.limit - 0.01);
+    EXPECT_LT(seconds, c.limit + 1.0);
+    EXPECT_EQ(output, "") << "no script code runs once the call is ended";
+    EXPECT_EQ(eval("1 + 1"), "2");
+  }
+}
+
+TEST_F(script_watchdog, calls_within_their_budget_and_failures_keep_their_outcome) {
+  EXPECT_EQ(timed_call("var t = Date.now(); while (Date.now() - t < 100) {}", script_budget::per_frame).first,
+            script_outcome::ran);
+  EXPECT_EQ(timed_call("no_such_function();", script_budget::per_frame).first, script_outcome::failed);
+  EXPECT_EQ(timed_call("print('unclosed';", script_budget::per_frame).first, script_outcome::failed);
+  EXPECT_NE(output.find("syntax error"), std::string::npos);
+  // The deadline is the call's, not the process's: many short calls in a
+  // row never add up to a timeout.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(timed_call("var t = Date.now(); while (Date.now() - t < 80) {}", script_budget::per_frame).first,
+              script_outcome::ran);
+  }
+}
+
+TEST_F(script_watchdog, a_stop_request_ends_a_running_call_and_runs_no_new_one) {
+  script_watchdog_set_limits({60.0, 60.0});
+  refusals_left = 3;
+  const auto [outcome, seconds] = timed_call("print('spinning'); while (true) {}", script_budget::per_frame);
+  EXPECT_EQ(outcome, script_outcome::stopped);
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(output, "Scripting Engine: spinning\n");
+  // While the request stands, nothing new runs.
+  const auto [stopped, stop_seconds] = timed_call("print('never');", script_budget::start_up);
+  EXPECT_EQ(stopped, script_outcome::stopped);
+  EXPECT_EQ(output, "");
+  refusals_left = -1;
+  EXPECT_EQ(eval("'again'"), "again");
+}
+
+TEST_F(script_watchdog, limits_take_only_positive_finite_seconds) {
+  script_watchdog_set_limits({5.0, 0.5});
+  const double bad[] = {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()};
+  for (const double value : bad) script_watchdog_set_limits({value, value});
+  EXPECT_EQ(script_watchdog_seconds(script_budget::start_up), 5.0);
+  EXPECT_EQ(script_watchdog_seconds(script_budget::per_frame), 0.5);
+  // A limit beyond the clock's range never ends a call early.
+  script_watchdog_set_limits({1e300, 1e300});
+  EXPECT_EQ(timed_call("print('fine');", script_budget::per_frame).first, script_outcome::ran);
+}
