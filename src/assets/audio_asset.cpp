@@ -87,9 +87,10 @@ bool audio_asset::load(demo_filesystem& fs) {
   return true;
 }
 
-bool audio_asset::probe(demo_filesystem& fs, double& seconds) {
+bool audio_asset::probe(demo_filesystem& fs, double& seconds, std::string& refusal) {
   unload();
-  if (!open_decoder(fs)) return false;
+  refusal.clear();
+  if (!open_decoder(fs, &refusal)) return false;
   seconds = static_cast<double>(st->info.frames) / st->info.samplerate;
   std::vector<float> first(static_cast<std::size_t>(st->info.channels) * 1024);
   const bool decoded = st->info.frames == 0 || sf_readf_float(st->decoder, first.data(), 1024) > 0;
@@ -176,8 +177,8 @@ double audio_asset::buffer_seconds() const {
   return static_cast<double>(st->device_spec.samples) / st->device_spec.freq;
 }
 
-bool audio_asset::open_decoder(demo_filesystem& fs) {
-  st->decoder = open_music_decoder(fs, path, st->encoded_bytes, st->io, st->info);
+bool audio_asset::open_decoder(demo_filesystem& fs, std::string* refusal) {
+  st->decoder = open_music_decoder(fs, path, st->encoded_bytes, st->io, st->info, refusal);
   return st->decoder != nullptr;
 }
 

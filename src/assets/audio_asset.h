@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
 #include "assets/binary_asset.h"
 
 struct audio_state;
@@ -18,8 +20,9 @@ public:
   bool unload() override;
   // Opens the decoder alone (no device) and decodes the first frames, as an
   // author tool's check: false when the music would not load. `seconds` is
-  // the music's length as the decoder reports it.
-  bool probe(demo_filesystem& fs, double& seconds);
+  // the music's length as the decoder reports it; `refusal` says why the
+  // device would refuse music that decodes (empty otherwise).
+  bool probe(demo_filesystem& fs, double& seconds, std::string& refusal);
   bool start();
   bool stop();
 
@@ -44,7 +47,7 @@ public:
   bool on_real_device() const;
 
 private:
-  bool open_decoder(demo_filesystem& fs);
+  bool open_decoder(demo_filesystem& fs, std::string* refusal = nullptr);
   bool open_device();
   void close_decoder();
 

@@ -13,10 +13,15 @@
 
 class demo_filesystem;
 
+// Why the music device would not play music of this kind (its channel count
+// or its rate); empty when it would. The player, the capture and the checker
+// all take this one rule.
+std::string music_device_refusal(const SF_INFO& info);
+
 // The decoder, or null. In archive mode `encoded_bytes` receives the file
 // and `io` reads it: both must stay in place until the decoder is closed.
-// Channel counts outside 1..255, rates outside 1..768000 and loose files
-// that are not regular files are refused.
+// Music the device refuses (see above) and loose files that are not regular
+// files are refused; `refusal`, when given, receives the device's reason.
 SNDFILE* open_music_decoder(demo_filesystem& fs, const std::string& path,
                             std::vector<std::uint8_t>& encoded_bytes, memory_io_source& io,
-                            SF_INFO& info);
+                            SF_INFO& info, std::string* refusal = nullptr);

@@ -39,11 +39,14 @@ void check_music(check_context& context, bool verbose) {
     if (music.ref != engine.default_music) continue;
     if (context.resources.find(music.path) == resource_presence::present) {
       double seconds = 0.0;
-      if (!music.probe(engine.filesystem, seconds)) {
+      std::string refusal;
+      if (!music.probe(engine.filesystem, seconds, refusal)) {
         const bool archive = engine.filesystem.state() == state_archive;
-        context.problems.add(context.source.problem_at(
-            *elements[i], "path", check_severity::error,
-            archive ? check_texts::music_not_mp3 : check_texts::music_not_decoded));
+        const std::string why = !refusal.empty() ? check_texts::music_refused + refusal
+                                : archive        ? check_texts::music_not_mp3
+                                                 : check_texts::music_not_decoded;
+        context.problems.add(
+            context.source.problem_at(*elements[i], "path", check_severity::error, why));
       } else {
         context.music_seconds = seconds;
         if (verbose) {

@@ -60,6 +60,8 @@ inline constexpr const char* texture_channels = " channels";
 inline constexpr const char* music_not_decoded = "the music does not decode";
 inline constexpr const char* music_not_mp3 =
     "the music does not decode; in demo.dat only MP3 music plays";
+inline constexpr const char* music_refused =
+    "the player stops with \"Audio asset could not be loaded correctly!\": the music has ";
 inline constexpr const char* music_decoded = "music of ";
 inline constexpr const char* music_seconds = " s";
 

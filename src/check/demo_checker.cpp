@@ -50,24 +50,30 @@ void check_archive(const demo_filesystem& fs, problem_list& problems) {
   problems.add(problem);
 }
 
-void check_everything(const check_options& options, problem_list& problems) {
-  demo_engine engine;
-  engine.filesystem.open();
-  check_archive(engine.filesystem, problems);
-  const resource_probe resources(engine.filesystem);
+// The description of `engine`'s files read and checked into the engine.
+description_reading read_description(demo_engine& engine, const resource_probe& resources,
+                                     description_source& source, problem_list& problems) {
   const resource_presence presence = resources.find(core_texts::description_name);
   if (presence != resource_presence::present) {
     check_problem problem;
     problem.where.file = core_texts::description_name;
     problem.message = resource_probe::absence_message(core_texts::description_name, presence);
     problems.add(problem);
-    return;
+    return description_reading{};
   }
   source_map lines;
   const std::string text =
       resources.read_with_includes(core_texts::description_name, lines, problems);
+  return check_description(text, lines, engine, source, problems);
+}
+
+void check_everything(const check_options& options, problem_list& problems) {
+  demo_engine engine;
+  engine.filesystem.open();
+  check_archive(engine.filesystem, problems);
+  const resource_probe resources(engine.filesystem);
   description_source source;
-  const description_reading reading = check_description(text, lines, engine, source, problems);
+  const description_reading reading = read_description(engine, resources, source, problems);
   if (!reading.readable) return;
 
   check_context context{engine, source, resources, problems, reading.item_entries};
@@ -113,5 +119,19 @@ void check_description_text(const char* data, std::size_t size, problem_list& pr
     check_description(text, lines, engine, source, problems);
   } catch (const std::exception& error) {
     report_stop(error.what(), problems);
+  }
+}
+
+bool check_loose_description(problem_list& problems) {
+  const quiet_output quiet;
+  try {
+    demo_engine engine;
+    engine.filesystem.open_loose_files();
+    const resource_probe resources(engine.filesystem);
+    description_source source;
+    return read_description(engine, resources, source, problems).readable;
+  } catch (const std::exception& error) {
+    report_stop(error.what(), problems);
+    return false;
   }
 }

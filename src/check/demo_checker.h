@@ -20,3 +20,10 @@ void check_demo(const check_options& options, problem_list& problems);
 // target and the robustness tests drive. Resources come from the loose
 // files of the working folder.
 void check_description_text(const char* data, std::size_t size, problem_list& problems);
+
+// The description alone, read from the loose files of the working folder as
+// the player's readers read it, every problem at the author's file, line and
+// column: what an author tool reports before its engine reads the
+// description. False when the description is missing or no JSON object
+// (no reader gets past that). Writes nothing; never throws.
+bool check_loose_description(problem_list& problems);

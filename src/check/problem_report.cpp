@@ -26,15 +26,17 @@ Json::Value number_or_null(std::int32_t value) {
 
 }  // namespace
 
-void write_text_report(const problem_list& problems, std::ostream& out) {
-  for (const check_problem& problem : problems.sorted()) {
-    out << problem.where.file;
-    if (problem.where.line > 0) {
-      out << ':' << problem.where.line;
-      if (problem.where.column > 0) out << ':' << problem.where.column;
-    }
-    out << ": " << severity_name(problem.severity) << ": " << problem.message << '\n';
+std::string problem_line(const check_problem& problem) {
+  std::string line = problem.where.file;
+  if (problem.where.line > 0) {
+    line += ':' + std::to_string(problem.where.line);
+    if (problem.where.column > 0) line += ':' + std::to_string(problem.where.column);
   }
+  return line + ": " + severity_name(problem.severity) + ": " + problem.message;
+}
+
+void write_text_report(const problem_list& problems, std::ostream& out) {
+  for (const check_problem& problem : problems.sorted()) out << problem_line(problem) << '\n';
   write_count(out, problems.errors(), check_texts::one_error, check_texts::many_errors);
   out << ", ";
   write_count(out, problems.warnings(), check_texts::one_warning, check_texts::many_warnings);

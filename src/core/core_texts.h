@@ -18,6 +18,8 @@ inline constexpr const char* music_load_failed = "Audio asset could not be loade
 inline constexpr const char* glfw_init_failed = "glfwInit failed!";
 inline constexpr const char* window_failed = "ERR: could not create the window: ";
 inline constexpr const char* no_glfw_reason = "no reason given";
+// The words GLFW itself uses for a size of 0, for every size it cannot take.
+inline constexpr const char* invalid_window_size = "Invalid window size ";
 
 // Description
 inline constexpr const char* description_name = "data/demo.json";
@@ -45,6 +47,10 @@ inline constexpr const char* unknown_effect =
     "names no effect kind (\"single_shader\", \"geometry\" or \"layers\"); the entry is skipped";
 inline constexpr const char* unknown_texture_ref = "names no texture asset: \"";
 inline constexpr const char* unknown_texture_dropped = "\"; the texture is dropped";
+inline constexpr const char* no_window_of_size = "no window can be created with a ";
+inline constexpr const char* as_32_bit_integer = " as a 32-bit integer";
+inline constexpr const char* no_window_of_size_end =
+    "; the player stops with \"ERR: could not create the window\"";
 
 // Time line
 inline constexpr const char* textures_failed =

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "core/core_texts.h"
@@ -92,10 +93,20 @@ bool parse_asset_list(const Json::Value& list, std::vector<asset_type>& assets) 
 }
 
 // The configured size is a 32-bit integer; an author tool hears of a value
-// that the conversion changes.
-void report_changed_size(const Json::Value& value, std::int32_t converted) {
-  if (description_problems_wanted() && static_cast<double>(converted) != value.asDouble())
-    report_changed_number(value, converted, "32-bit integer");
+// that the conversion changes, and of a size no window can have (the player
+// then fails to create its window).
+void report_changed_size(const Json::Value& config, const char* key, std::int32_t converted) {
+  if (!description_problems_wanted()) return;
+  const Json::Value& value = config[key];
+  const bool changed = static_cast<double>(converted) != value.asDouble();
+  if (changed) report_changed_number(value, converted, "32-bit integer");
+  if (converted > 0) return;
+  std::ostringstream message;
+  message.precision(17);
+  message << core_texts::no_window_of_size << key << " of " << converted;
+  if (changed) message << " (" << value.asDouble() << core_texts::as_32_bit_integer << ")";
+  message << core_texts::no_window_of_size_end;
+  report_description_problem(config, key, description_severity::error, message.str());
 }
 
 }  // namespace
@@ -176,8 +187,8 @@ bool parse_configuration(const Json::Value& description, demo_engine& engine,
     if (width != nullptr && height != nullptr) {
       engine.width = static_cast<std::int32_t>(json_number_to_u32(*width));
       engine.height = static_cast<std::int32_t>(json_number_to_u32(*height));
-      report_changed_size(*width, engine.width);
-      report_changed_size(*height, engine.height);
+      report_changed_size(*config, "width", engine.width);
+      report_changed_size(*config, "height", engine.height);
     } else {
       if (width == nullptr) report_required_key(*config, "width", "number");
       if (height == nullptr) report_required_key(*config, "height", "number");

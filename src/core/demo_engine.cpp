@@ -19,12 +19,15 @@
 
 namespace {
 
+void report_window_failure(const std::string& reason) {
+  std::cout << core_texts::window_failed << reason << std::endl;
+}
+
 // GLFW knows why it could not give a window; the user should learn it too.
-void report_window_failure() {
+void report_glfw_window_failure() {
   const char* reason = nullptr;
   glfwGetError(&reason);
-  std::cout << core_texts::window_failed << (reason != nullptr ? reason : core_texts::no_glfw_reason)
-            << std::endl;
+  report_window_failure(reason != nullptr ? reason : core_texts::no_glfw_reason);
 }
 
 }  // namespace
@@ -121,13 +124,21 @@ bool demo_engine::open_window() {
   const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
   if (mode == nullptr) {
     // Without a monitor there is no video mode to size or fill a window.
-    report_window_failure();
+    report_glfw_window_failure();
     glfwTerminate();
     return false;
   }
 
   window_width = native_screen ? mode->width : width;
   window_height = native_screen ? mode->height : height;
+  if (window_width <= 0 || window_height <= 0) {
+    // GLFW refuses a size of 0 with an error, but a negative one stops the
+    // whole process on an assertion: neither reaches it.
+    report_window_failure(core_texts::invalid_window_size + std::to_string(window_width) + "x" +
+                          std::to_string(window_height));
+    glfwTerminate();
+    return false;
+  }
   window_settings settings;
   settings.width = window_width;
   settings.height = window_height;

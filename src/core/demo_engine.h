@@ -59,9 +59,9 @@ public:
   // The description's sync tracks; empty without a "sync" block.
   sync_tracks tracks;
 
-  // Playing loads a drawn item that failed to load again in every frame. A
-  // driver that reloads on change turns this off and clears the item's
-  // load_failed when its files change.
+  // Playing loads (and starts) a drawn item that failed to load (or start)
+  // again in every frame. A driver that reloads on change turns this off and
+  // clears the item's load_failed and start_failed when its files change.
   bool retry_failed_loads = true;
 
   // Called after every buffer swap of the frame loop; empty unless a
@@ -168,7 +168,7 @@ public:
   // Builds `item` again from its prototype in `flow`: the new copy is loaded
   // (and started when `item` had started) and only then replaces `item`,
   // whose GL objects are released. False, with `item` untouched, when the
-  // new copy does not load.
+  // new copy does not load or does not start.
   bool rebuild_item(flow_item& item);
 
   // Reading the description (demo_description.cpp, flow_parsing.cpp).

@@ -101,9 +101,16 @@ bool demo_engine::rebuild_item(flow_item& item) {
     fresh.stop();
     return false;
   }
-  const bool was_started = item.started;
+  // A copy whose start fails (its onStart script throws or does not parse)
+  // is no better than one that does not load. The script runs before the
+  // effect binds anything, so a failed start leaves the GL state of `item`
+  // as it was.
+  const bool due_to_start = item.started || item.start_failed;
+  if (due_to_start && !fresh.start(window_width, window_height, &script_ready)) {
+    fresh.stop();
+    return false;
+  }
   if (item.is_loaded()) item.stop();
   item = fresh;
-  if (was_started) item.start(window_width, window_height, &script_ready);
   return true;
 }

@@ -227,7 +227,7 @@ bool demo_engine::draw_first_item(float demo_time) {
   if (active_items.empty()) return !pending_items.empty();
   flow_item& item = active_items.front();
   if (item.is_loaded()) {
-    item.start(window_width, window_height, &script_ready);
+    if (retry_failed_loads || !item.start_failed) item.start(window_width, window_height, &script_ready);
     item.render(demo_time, &script_ready);
   } else if (retry_failed_loads || !item.load_failed) {
     item.load(filesystem, &script_ready);

@@ -15,6 +15,11 @@ error_box_handler& installed_handler() {
 
 void set_error_box_handler(error_box_handler handler) { installed_handler() = std::move(handler); }
 
+error_box_handler swap_error_box_handler(error_box_handler handler) {
+  std::swap(installed_handler(), handler);
+  return handler;
+}
+
 void show_error_box(const std::string& message) {
   if (const error_box_handler& handler = installed_handler()) {
     handler(message);

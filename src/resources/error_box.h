@@ -12,3 +12,6 @@ void show_error_box(const std::string& message);
 // real box.
 using error_box_handler = std::function<void(const std::string&)>;
 void set_error_box_handler(error_box_handler handler);
+// Installs `handler` and returns the one it replaces, so that a caller can
+// hold the messages of one step and put the earlier handler back after it.
+error_box_handler swap_error_box_handler(error_box_handler handler);

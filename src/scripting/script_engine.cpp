@@ -9,6 +9,7 @@
 #include "scripting/script_heap.h"
 #include "scripting/script_messages.h"
 #include "scripting/script_natives.h"
+#include "scripting/script_syntax.h"
 
 namespace {
 
@@ -76,6 +77,15 @@ const char* error_category(duk_context* ctx, duk_idx_t error) {
   return script_messages::error_categories[code > 0 && code < known ? code : 0];
 }
 
+// [ error ] -> [ error ]
+void remember_failure(duk_context* ctx, const char* source) {
+  const script_syntax_error error = describe_script_error(ctx);
+  ++script_last_failure.count;
+  script_last_failure.source = source;
+  script_last_failure.line = error.line;
+  script_last_failure.message = error.message;
+}
+
 // [ error ] -> [ ], after printing its line.
 void report_parse_error(duk_context* ctx) {
   const char* category = error_category(ctx, -1);
@@ -109,6 +119,7 @@ script_outcome script_engine_call(const bool& ready, const char* source, script_
   if (script_watchdog_stop_requested()) return script_outcome::stopped;
   duk_context* ctx = script_heap;
   if (!script_cache_push_function(ctx, source, std::strlen(source))) {
+    remember_failure(ctx, source);
     report_parse_error(ctx);
     return script_outcome::failed;
   }
@@ -116,6 +127,7 @@ script_outcome script_engine_call(const bool& ready, const char* source, script_
   script_watchdog_arm(budget);
   const bool ran = duk_pcall_method(ctx, 0) == DUK_EXEC_SUCCESS;
   const script_watchdog_verdict verdict = script_watchdog_disarm();
+  if (!ran) remember_failure(ctx, source);
   duk_pop(ctx);
   // The check's answer wins over the call's own: the script may have been
   // ended within its last instructions.
@@ -123,6 +135,8 @@ script_outcome script_engine_call(const bool& ready, const char* source, script_
   if (verdict == script_watchdog_verdict::stopped) return script_outcome::stopped;
   return ran ? script_outcome::ran : script_outcome::failed;
 }
+
+const script_failure& script_engine_last_failure() { return script_last_failure; }
 
 void script_engine_cleanup(bool& ready) {
   if (script_heap != nullptr) duk_destroy_heap(script_heap);

@@ -4,6 +4,8 @@
 // runs of script sources on behalf of the demo and its effects.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "scripting/script_watchdog.h"
 
@@ -21,6 +23,19 @@ bool script_engine_run(const bool& ready, const char* source);
 // made nothing runs.
 enum class script_outcome { ran, failed, timed_out, stopped };
 script_outcome script_engine_call(const bool& ready, const char* source, script_budget budget);
+
+// What the last run that failed (did not parse, or threw) said, for the
+// author tools: which source, the line of that source the error names (0
+// when it names none) and the engine's message. `count` grows with every
+// failure, so that a caller can tell whether a call of its own failed.
+struct script_failure {
+  std::uint64_t count = 0;
+  std::string source;
+  std::int32_t line = 0;
+  std::string message;
+};
+const script_failure& script_engine_last_failure();
+
 // Destroys the engine and clears `ready`.
 void script_engine_cleanup(bool& ready);
 

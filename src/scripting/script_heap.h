@@ -7,6 +7,7 @@
 #include <duktape.h>
 
 #include "scripting/script_watchdog.h"
+#include "scripting/script_engine.h"
 
 // The one Duktape heap of the process; null before init and after cleanup.
 extern duk_context* script_heap;
@@ -23,3 +24,5 @@ struct script_watchdog_data {
   script_watchdog_verdict verdict = script_watchdog_verdict::none;
 };
 extern script_watchdog_data script_watchdog_state;
+// What the last failed run said (see script_engine_last_failure).
+extern script_failure script_last_failure;

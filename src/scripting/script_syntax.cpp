@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include <duktape.h>
-
 namespace {
 
 struct compile_request {
@@ -30,6 +28,21 @@ std::string without_line_suffix(std::string message) {
 
 }  // namespace
 
+script_syntax_error describe_script_error(duk_context* ctx) {
+  script_syntax_error error;
+  if (duk_is_error(ctx, -1)) {
+    duk_get_prop_string(ctx, -1, "lineNumber");
+    error.line = static_cast<std::int32_t>(duk_get_int_default(ctx, -1, 0));
+    duk_pop(ctx);
+  }
+  // Turning the value into text replaces it: a copy is turned, the error
+  // stays for the caller.
+  duk_dup(ctx, -1);
+  error.message = without_line_suffix(duk_safe_to_string(ctx, -1));
+  duk_pop(ctx);
+  return error;
+}
+
 bool script_compiles(const std::string& source, script_syntax_error& error) {
   duk_context* ctx = duk_create_heap_default();
   if (ctx == nullptr) {
@@ -38,15 +51,7 @@ bool script_compiles(const std::string& source, script_syntax_error& error) {
   }
   compile_request request{&source};
   const bool compiled = duk_safe_call(ctx, compile_only, &request, 0, 1) == DUK_EXEC_SUCCESS;
-  if (!compiled) {
-    error.line = 0;
-    if (duk_is_error(ctx, -1)) {
-      duk_get_prop_string(ctx, -1, "lineNumber");
-      error.line = static_cast<std::int32_t>(duk_get_int_default(ctx, -1, 0));
-      duk_pop(ctx);
-    }
-    error.message = without_line_suffix(duk_safe_to_string(ctx, -1));
-  }
+  if (!compiled) error = describe_script_error(ctx);
   duk_destroy_heap(ctx);
   return compiled;
 }

@@ -1,12 +1,18 @@
 #include "watch/demo_reloader.h"
 
 #include <chrono>
+#include <cstdint>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
+#include "resources/error_box.h"
+#include "scripting/script_engine.h"
+#include "watch/description_report.h"
 #include "watch/problem_log.h"
+#include "watch/script_failure_place.h"
 #include "watch/time_text.h"
 #include "watch/watch_texts.h"
 
@@ -55,7 +61,7 @@ demo_reloader::outcome demo_reloader::apply(demo_engine& engine, const file_set&
   if (!engine.music.path.empty() && changed.count(engine.music.path) != 0) {
     add_once(files, engine.music.path);
     add_once(names, watch_texts::music_name);
-    failed = !reload_music(engine, demo_time, music_playing) || failed;
+    failed = !reload_music(engine, engine.music, demo_time, music_playing) || failed;
   }
   // A track's new keys show from the next frame, at the same demo time.
   for (std::size_t i = 0; i < engine.tracks.size(); ++i) {
@@ -85,7 +91,7 @@ demo_reloader::outcome demo_reloader::apply(demo_engine& engine, const file_set&
       if (!item.is_loaded()) {
         item.load_failed = false;  // the frame loop tries it again
       } else if (&item == drawn) {
-        if (!engine.rebuild_item(item)) failed = true;
+        if (!rebuild_drawn_item(engine, item)) failed = true;
       } else {
         // An item that is not drawn now is loaded when it is: building it
         // here would disturb the GL state of the item that is drawn.
@@ -108,34 +114,82 @@ demo_reloader::outcome demo_reloader::apply(demo_engine& engine, const file_set&
 demo_reloader::outcome demo_reloader::reload_description(demo_engine& engine, float demo_time,
                                                          bool music_playing) {
   const std::size_t mark = problems.count();
-  if (!engine.reload_description()) {
+  if (!report_description_problems(problems) || !engine.reload_description()) {
     report_failure(core_texts::description_name, mark);
     return outcome::failed;
   }
   // The music continues unless the description now names another file.
-  const std::string old_path = engine.music.path;
-  std::string new_path = old_path;
+  const audio_asset* chosen = nullptr;
   for (const audio_asset& asset : engine.music_assets) {
-    if (asset.ref == engine.default_music) new_path = asset.path;
+    if (asset.ref == engine.default_music && chosen == nullptr) chosen = &asset;
   }
-  if (new_path != old_path && engine.choose_default_music()) {
-    reload_music(engine, demo_time, music_playing);
-  }
-  engine.seek(demo_time);
+  const std::size_t music_mark = problems.count();
+  const bool music_kept = chosen == nullptr || chosen->path == engine.music.path ||
+                          reload_music(engine, *chosen, demo_time, music_playing);
+  const std::size_t seek_mark = problems.count();
+  const bool drawn = engine.seek(demo_time);
   std::cout << watch_texts::reloaded << core_texts::description_name << ": " << engine.flow.size()
             << watch_texts::items << time_text(demo_time) << " (" << drawn_item_name(engine)
             << ")" << std::endl;
-  return outcome::reloaded;
+  if (!music_kept) report_failure(engine.music.path, music_mark);
+  if (!drawn) {
+    // The new time line stands; its drawn item waits for a change of its files.
+    std::string problem = problems.first_since(seek_mark);
+    if (problem.empty()) problem = drawn_item_name(engine) + watch_texts::not_reloaded;
+    std::cout << watch_texts::prefix << problem << watch_texts::drawn_item_waits << std::endl;
+    return outcome::failed;
+  }
+  return music_kept ? outcome::reloaded : outcome::failed;
 }
 
-bool demo_reloader::reload_music(demo_engine& engine, float demo_time, bool music_playing) {
-  if (!engine.music.load(engine.filesystem)) {
-    problems.report(engine.music.path + ": " + core_texts::music_load_failed);
+// The new music is tried before the old one stops: music that is missing,
+// does not decode or that the device refuses leaves the old one playing.
+// Only then is the old device closed (some audio drivers open one device at
+// a time) and the new one opened; should that fail after all, the old music
+// comes back where it was.
+bool demo_reloader::reload_music(demo_engine& engine, const audio_asset& chosen, float demo_time,
+                                 bool music_playing) {
+  audio_asset next = chosen;
+  double seconds = 0.0;
+  std::string refusal;
+  if (!next.probe(engine.filesystem, seconds, refusal)) {
+    problems.report(next.path + ": " + core_texts::music_load_failed +
+                    (refusal.empty() ? std::string() : " (" + refusal + ")"));
     return false;
+  }
+  const audio_asset previous = engine.music;
+  engine.music = next;
+  const bool loaded = engine.music.load(engine.filesystem);
+  if (!loaded) {
+    problems.report(next.path + ": " + core_texts::music_load_failed);
+    engine.music = previous;
+    engine.music.load(engine.filesystem);
   }
   engine.music.seek(demo_time);
   if (music_playing) engine.music.start();
-  return true;
+  return loaded;
+}
+
+// A failed trigger script shows only a general text in the error box; the
+// author learns where it failed. Other messages are passed on as they are.
+bool demo_reloader::rebuild_drawn_item(demo_engine& engine, flow_item& item) {
+  const std::uint64_t failures_before = script_engine_last_failure().count;
+  std::vector<std::string> boxed;
+  error_box_handler previous =
+      swap_error_box_handler([&boxed](const std::string& message) { boxed.push_back(message); });
+  const bool rebuilt = engine.rebuild_item(item);
+  swap_error_box_handler(std::move(previous));
+  const script_failure& failure = script_engine_last_failure();
+  if (failure.count != failures_before) {
+    const std::string place = script_failure_place(engine.flow[item.flow_position], failure,
+                                                   engine.filesystem);
+    if (!place.empty()) {
+      problems.report(place);
+      return rebuilt;
+    }
+  }
+  for (const std::string& message : boxed) problems.report(message);
+  return rebuilt;
 }
 
 void demo_reloader::report_failure(const std::string& files, std::size_t problem_mark) {

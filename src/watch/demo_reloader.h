@@ -9,7 +9,9 @@
 
 #include "watch/demo_files.h"
 
+class audio_asset;
 class demo_engine;
+class flow_item;
 class problem_log;
 
 class demo_reloader {
@@ -23,7 +25,9 @@ public:
 
 private:
   outcome reload_description(demo_engine& engine, float demo_time, bool music_playing);
-  bool reload_music(demo_engine& engine, float demo_time, bool music_playing);
+  bool reload_music(demo_engine& engine, const audio_asset& chosen, float demo_time,
+                    bool music_playing);
+  bool rebuild_drawn_item(demo_engine& engine, flow_item& item);
   void report_failure(const std::string& files, std::size_t problem_mark);
 
   problem_log& problems;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effects/shader_log.h"
+#include "resources/loose_file.h"
 #include "resources/resource_reader.h"
 #include "resources/source_map.h"
 #include "watch/watch_texts.h"
@@ -53,6 +54,16 @@ void problem_log::report(const std::string& problem) {
 }
 
 void problem_log::shader_failed(const shader_failure& failure) {
+  // A shader that is not there compiles as an empty text; the compiler's
+  // complaint about that would say nothing of the missing file.
+  if (failure.failed_stage != shader_failure::stage::link && !failure.name.empty() &&
+      !is_regular_loose_file(failure.name)) {
+    placed_shader_message missing;
+    missing.file = failure.name;
+    missing.message = watch_texts::missing_file + failure.name + watch_texts::missing_file_end;
+    report(located(missing));
+    return;
+  }
   // The driver numbers the lines of the text it compiled; reading the
   // shader again with its origins recorded tells which file and line each
   // of them was.

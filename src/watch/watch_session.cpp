@@ -17,6 +17,7 @@
 #include "core/stop_signals.h"
 #include "scripting/script_exchange.h"
 #include "watch/demo_files.h"
+#include "watch/description_report.h"
 #include "watch/time_text.h"
 #include "watch/watch_texts.h"
 
@@ -53,22 +54,38 @@ bool watch_session::open(const watch_options& options) {
   }
   glfw_started = true;
   // The description is read first: it gives the window's size.
-  engine = std::make_unique<demo_engine>();
-  engine->loose_files_only = true;
-  engine->set_message_sink([this](const std::string& message) { problems.report(message); });
-  demo_ready = engine->load_demo();
+  load_demo();
   if (!open_window(options)) return false;
   if (demo_ready) {
     start_engine(options.at);
   } else {
-    std::cout << watch_texts::demo_not_loaded << std::endl;
+    transport.seek_quietly(options.at);
   }
-  if (!demo_ready) transport.seek_quietly(options.at);
-  std::cout << watch_texts::playing << (options.folder_label.empty() ? "." : options.folder_label)
-            << watch_texts::from << time_text(options.at) << std::endl;
+  // Watching begins before the lines that say the session is ready: a file
+  // the author writes once they are read is seen.
   watcher = make_file_watcher();
   watch_demo_files();
+  if (!demo_ready) std::cout << watch_texts::demo_not_loaded << std::endl;
+  std::cout << watch_texts::playing << (options.folder_label.empty() ? "." : options.folder_label)
+            << watch_texts::from << time_text(options.at) << std::endl;
   return true;
+}
+
+// A fresh engine with the demo of the loose files. Its description's
+// problems are reported first, each where the author wrote it; a
+// description that is no JSON object is not read by the engine, whose own
+// report of it would say less.
+void watch_session::load_demo() {
+  engine = std::make_unique<demo_engine>();
+  engine->loose_files_only = true;
+  engine->set_message_sink([this](const std::string& message) { problems.report(message); });
+  if (report_description_problems(problems)) {
+    demo_ready = engine->load_demo();
+    return;
+  }
+  // The files are still looked at to know what to watch.
+  engine->filesystem.open_loose_files();
+  demo_ready = false;
 }
 
 bool watch_session::open_window(const watch_options& options) {
@@ -135,18 +152,15 @@ void watch_session::full_reload() {
   const double at = demo_time();
   problems.new_round();
   stop_engine();
-  engine = std::make_unique<demo_engine>();
-  engine->loose_files_only = true;
-  engine->set_message_sink([this](const std::string& message) { problems.report(message); });
-  demo_ready = engine->load_demo();
+  load_demo();
+  if (demo_ready) start_engine(at);
+  watch_demo_files();
   if (demo_ready) {
-    start_engine(at);
     std::cout << watch_texts::full_reload << time_text(at) << " (" << drawn_item_name(*engine)
               << ")" << std::endl;
   } else {
     std::cout << watch_texts::demo_not_loaded << std::endl;
   }
-  watch_demo_files();
 }
 
 void watch_session::watch_demo_files() {

@@ -61,6 +61,7 @@ public:
 
 private:
   static void on_key(GLFWwindow* window, int key, int scancode, int action, int mods);
+  void load_demo();
   bool open_window(const watch_options& options);
   bool start_engine(double at);
   void stop_engine();

@@ -16,6 +16,7 @@ inline constexpr const char* items = " items, now at ";
 inline constexpr const char* nothing_drawn = "nothing";
 inline constexpr const char* keeping = " (keeping the last good version)";
 inline constexpr const char* not_reloaded = ": could not be reloaded";
+inline constexpr const char* drawn_item_waits = " (the drawn item waits for a change of its files)";
 inline constexpr const char* full_reload = "watch: full reload at ";
 inline constexpr const char* demo_not_loaded =
     "watch: the demo did not load; waiting for a change";
@@ -23,6 +24,8 @@ inline constexpr const char* music_name = "music";
 inline constexpr const char* sync_track = "sync track ";
 inline constexpr const char* no_overlay = "the overlay could not start (Dear ImGui's back ends)";
 inline constexpr const char* error = "error";
+inline constexpr const char* missing_file = "\"";
+inline constexpr const char* missing_file_end = "\" does not exist";
 inline constexpr const char* warning = "warning";
 
 // Transport

@@ -136,6 +136,31 @@ std::vector<archive_source> showcase_files() {
   return files;
 }
 
+// A silent 16-bit PCM WAV file of `channels` channels: libsndfile decodes
+// any count, the player's audio device does not.
+std::string silent_wav(int channels, int rate, int frames) {
+  std::string bytes;
+  const auto put = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  const std::uint32_t block = 2u * static_cast<std::uint32_t>(channels);
+  const std::uint32_t data_size = block * static_cast<std::uint32_t>(frames);
+  bytes += "RIFF";
+  put(36 + data_size, 4);
+  bytes += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(static_cast<std::uint32_t>(channels), 2);
+  put(static_cast<std::uint32_t>(rate), 4);
+  put(static_cast<std::uint32_t>(rate) * block, 4);
+  put(block, 2);
+  put(16, 2);
+  bytes += "data";
+  put(data_size, 4);
+  bytes.append(data_size, '\0');
+  return bytes;
+}
+
 // Failures name the case, not its bytes.
 void PrintTo(const demo_case& demo, std::ostream* out) { *out << demo.name; }
 
@@ -368,6 +393,23 @@ const demo_case check_cases[] = {
      "data/demo.json:2:48: error: assets.music[0].path: the music does not decode\n"
      "data/demo.json:3:51: error: assets.textures[0].path: the image does not decode\n"
      "2 errors, 0 warnings\n",
+     1},
+    {"window_size_and_music_the_player_refuses",
+     {{"data/demo.json",
+       "{ \"configuration\": { \"nativeScreen\": false, \"width\": 3000000000, \"height\": -5,\n"
+       "                     \"defaultMusic\": \"m\" },\n"
+       "  \"assets\": { \"music\": [ { \"ref\": \"m\", \"path\": \"data/ten.wav\" } ] },\n"
+       "  \"flow\": [ { \"start\": 0, \"end\": 1, \"effect\": \"single_shader\", \"src\": \"data/a.fs\" } ] }\n"},
+      {"data/ten.wav", silent_wav(10, 8000, 8000)}},
+     {},
+     "data/demo.json:1:54: error: configuration.width: no window can be created with a width of "
+     "-1294967296 (3000000000 as a 32-bit integer); the player stops with \"ERR: could not create "
+     "the window\"\n"
+     "data/demo.json:1:76: error: configuration.height: no window can be created with a height of "
+     "-5; the player stops with \"ERR: could not create the window\"\n"
+     "data/demo.json:3:48: error: assets.music[0].path: the player stops with \"Audio asset could "
+     "not be loaded correctly!\": the music has 10 channels; the audio device plays 1 to 8\n"
+     "3 errors, 0 warnings\n",
      1},
     {"time_line_that_hides_items",
      {{"data/demo.json",

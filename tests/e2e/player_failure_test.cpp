@@ -192,22 +192,34 @@ TEST_F(player_failure, without_a_display_glfw_cannot_start_and_says_so_on_standa
       << player.stderr_text();
 }
 
+// A size of 0, a negative one, and one that wraps negative as a 32-bit
+// integer: the same line for each, and no abort.
 TEST_F(player_failure, a_window_that_cannot_be_created_is_explained_in_one_line) {
-  folder.write("data/demo.json",
-               description(R"({ "nativeScreen": false, "windowed": true, "width": 0, "height": 90,
-                                "defaultMusic": "tone" })",
-                           tone_assets, red_item()));
-  player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
-  ASSERT_TRUE(player.wait_exit(30));
-  EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
-  const std::string expected_start = start_up_lines() + parsed_lines + red_item_line + summary(1, "1") +
-                                     "- loading default music: tone\n"
-                                     "ERR: could not create the window: ";
-  const std::string out = player.stdout_text();
-  EXPECT_EQ(out.substr(0, expected_start.size()), expected_start) << out;
-  const std::string reason = out.substr(std::min(out.size(), expected_start.size()));
-  EXPECT_NE(reason.find("0x90"), std::string::npos) << "GLFW names the size: " << reason;
-  EXPECT_EQ(reason.substr(reason.find('\n') + 1), "<eod>\n");
+  struct size_case {
+    const char* width;
+    const char* height;
+    const char* size;  // as the line names it
+  };
+  const size_case cases[] = {
+      {"0", "90", "0x90"},
+      {"120", "-5", "120x-5"},
+      {"3000000000", "90", "-1294967296x90"},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.size);
+    folder.write("data/demo.json",
+                 description(std::string(R"({ "nativeScreen": false, "windowed": true, "width": )") +
+                                 c.width + R"(, "height": )" + c.height +
+                                 R"(, "defaultMusic": "tone" })",
+                             tone_assets, red_item()));
+    player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(player.wait_exit(30));
+    EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
+    EXPECT_EQ(player.stdout_text(), start_up_lines() + parsed_lines + red_item_line + summary(1, "1") +
+                                        "- loading default music: tone\n"
+                                        "ERR: could not create the window: Invalid window size " +
+                                        c.size + "\n<eod>\n");
+  }
 }
 
 // An error box raised by a script in the first frame halts the loop until

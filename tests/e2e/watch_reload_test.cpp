@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <system_error>
+#include <thread>
 #include <sstream>
 #include <string>
 
@@ -78,9 +81,9 @@ void main() { outColor = vec4(texture(picture, vec2(0.5)).rgb, 1.0); }
            "\n    ] }\n";
   }
 
-  void start(const std::vector<std::string>& args) {
-    player = std::make_unique<player_process>(folder.path(), display.name(),
-                                              std::vector<std::string>{"SDL_AUDIODRIVER=dummy"}, args);
+  void start(const std::vector<std::string>& args,
+             const std::vector<std::string>& env = {"SDL_AUDIODRIVER=dummy"}) {
+    player = std::make_unique<player_process>(folder.path(), display.name(), env, args);
     window = wait_for_window(display.name(), window_pattern, patience);
     ASSERT_FALSE(window.empty()) << player->stdout_text() << player->stderr_text();
     area = window_geometry(display.name(), window);
@@ -98,6 +101,27 @@ void main() { outColor = vec4(texture(picture, vec2(0.5)).rgb, 1.0); }
   }
 
   std::string output() { return player->stdout_text(); }
+  std::string errors() { return player->stderr_text(); }
+
+  // The samples SDL's disk driver writes to `capture` from now on, once
+  // `seconds` of them are there (bounded wait); empty when the music
+  // stopped. What was handed before now may still be on its way: two
+  // buffers are left out.
+  std::vector<float> next_samples(const fs::path& capture, double seconds) {
+    const auto size_now = [&capture] {
+      std::error_code error;
+      const auto size = fs::file_size(capture, error);
+      return error ? std::size_t{0} : static_cast<std::size_t>(size);
+    };
+    const std::size_t from = size_now() + 2 * 4096 * sizeof(float);
+    const std::size_t wanted = from + static_cast<std::size_t>(seconds * 44100) * sizeof(float);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (size_now() < wanted && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (size_now() < wanted) return {};
+    return captured_samples(capture, from);
+  }
 
   private_display display{320, 240};
   temp_folder folder{"watch"};
@@ -153,7 +177,7 @@ TEST_F(watch_mode, reloads_shaders_includes_and_scripts_and_keeps_the_last_good_
 
   press_key(display.name(), window, "Escape");
   EXPECT_TRUE(player->wait_exit(patience));
-  EXPECT_EQ(player->exit_status(), 0);
+  EXPECT_EQ(player->exit_status(), 0) << player->stderr_text();
 }
 
 TEST_F(watch_mode, rebuilds_the_time_line_at_the_same_time_and_reloads_everything_on_r) {
@@ -187,7 +211,7 @@ TEST_F(watch_mode, rebuilds_the_time_line_at_the_same_time_and_reloads_everythin
 
   // A description that does not read keeps the time line.
   folder.write("data/demo.json", "{ \"configuration\": ");
-  EXPECT_TRUE(player->wait_for_line("watch: data/demo.json: could not be reloaded (keeping the last good version)", patience)) << output();
+  EXPECT_TRUE(player->wait_for_line("watch: data/demo.json:1:20: error: not valid JSON: Syntax error: value, object or array expected. (keeping the last good version)", patience)) << output();
   EXPECT_TRUE(near(centre(blue), blue));
 
   // R: everything again, the demo's own scripts included, at the same time.
@@ -204,6 +228,133 @@ TEST_F(watch_mode, rebuilds_the_time_line_at_the_same_time_and_reloads_everythin
   const std::string after = output();
   EXPECT_EQ(count_of(after, "demo loads"), 2) << after;
   EXPECT_EQ(count_of(after, "demo starts"), 2) << after;
+
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+}
+
+// Started where the demo's folder does not exist yet, watch waits for it;
+// a folder deleted and made again is watched again.
+TEST_F(watch_mode, follows_the_demo_folder_as_it_is_made_deleted_and_made_again) {
+  // The demo's files wait elsewhere: the working folder starts empty.
+  const temp_folder elsewhere("staged");
+  const fs::path data = folder.path() / "data";
+  const fs::path staged = elsewhere.path() / "data";
+  fs::rename(data, staged);
+  ASSERT_TRUE(fs::is_empty(folder.path()));
+  const auto make_data = [&](const std::string& colour) {
+    fs::create_directories(data);
+    for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
+      const fs::path name = entry.path().filename();
+      if (name != "demo.json" && name != "common.glsl") fs::copy_file(entry.path(), data / name);
+    }
+    folder.write("data/common.glsl", colour_function(colour));
+    fs::copy_file(staged / "demo.json", data / "demo.json");
+  };
+  start({"watch", "--window", "160x120"});
+  ASSERT_TRUE(player->wait_for_line("watch: the demo did not load; waiting for a change", patience)) << output();
+
+  make_data("0.0, 0.0, 1.0");
+  EXPECT_TRUE(player->wait_for_line("watch: full reload at ", patience)) << output();
+  EXPECT_TRUE(near(centre(blue), blue));
+
+  fs::remove_all(data);
+  EXPECT_TRUE(player->wait_for_line("(keeping the last good version)", patience)) << output();
+  make_data("0.0, 1.0, 0.0");
+  EXPECT_TRUE(near(centre(green), green));
+  folder.write("data/common.glsl", colour_function("1.0, 1.0, 0.0"));
+  EXPECT_TRUE(near(centre(yellow), yellow));
+
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+}
+
+// A trigger script of the drawn item that throws or does not parse: the
+// item rebuilt with it is not taken, its error is shown once where the
+// author wrote it, and the next change tries again.
+TEST_F(watch_mode, a_rebuilt_item_that_does_not_start_is_a_failed_reload_said_once_at_its_line) {
+  folder.write("data/scripts/a.js", "print('a starts');\n");
+  folder.write("data/demo.json", description(R"("start": 2, "end": 3)", R"(,
+      { "start": 3, "end": 100, "effect": "single_shader", "effectName": "a", "src": "data/green.fs",
+        "triggers": { "onStartSrc": "data/scripts/a.js" } })"));
+  start({"watch", "--at", "10"});
+  ASSERT_TRUE(player->wait_for_line("Scripting Engine: a starts", patience)) << output();
+  EXPECT_TRUE(near(centre(green), green));
+
+  // Saved together with a new shader: neither is taken.
+  write_solid_shader(folder, "data/green.fs", 0, 0, 1);
+  folder.write("data/scripts/a.js", "print('a starts again');\nno_such_function();\n");
+  const std::string thrown =
+      "watch: data/scripts/a.js:2: error: ReferenceError: identifier 'no_such_function' undefined";
+  EXPECT_TRUE(player->wait_for_error_line(thrown, patience)) << errors();
+  EXPECT_TRUE(player->wait_for_line(thrown + " (keeping the last good version)", patience)) << output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(near(centre(green), green));
+
+  folder.write("data/scripts/a.js", "print('a starts once more');\nvar x = ;\n");
+  const std::string unparsed = "watch: data/scripts/a.js:2: error: SyntaxError: empty expression not allowed";
+  EXPECT_TRUE(player->wait_for_error_line(unparsed, patience)) << errors();
+  EXPECT_TRUE(player->wait_for_line(unparsed + " (keeping the last good version)", patience)) << output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(near(centre(green), green));
+
+  // Mended: built again, with the shader saved earlier.
+  folder.write("data/scripts/a.js", "print('a mended');\n");
+  EXPECT_TRUE(player->wait_for_line("watch: reloaded data/scripts/a.js (a) in ", patience)) << output();
+  EXPECT_TRUE(near(centre(blue), blue));
+
+  const std::string text = output();
+  EXPECT_EQ(count_of(text, "a starts again"), 1) << "onStart ran again after the failed reload";
+  EXPECT_EQ(count_of(text, "SCRIPTING ENGINE ERROR"), 1) << text;
+  EXPECT_EQ(count_of(text, "watch: reloaded"), 1) << text;
+  EXPECT_EQ(count_of(errors(), "watch: "), 2) << errors();
+
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+}
+
+// Description edits that do not go through: each problem in one line at
+// its place, as check words it; music or a shader that is missing keeps
+// what plays.
+TEST_F(watch_mode, description_problems_are_placed_and_missing_music_keeps_playing) {
+  const fs::path capture = folder.path() / "capture.raw";
+  start({"watch", "--at", "10"}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
+  ASSERT_TRUE(player->wait_for_line("watch: playing . from 10.00", patience)) << output();
+  EXPECT_TRUE(near(centre(blue), blue));
+  const std::string good = description(R"("start": 2, "end": 100)", "");
+
+  folder.write("data/demo.json", "{ \"configuration\": {\n  \"width\": 1\n  \"height\": 2 } }\n");
+  const std::string not_json =
+      "watch: data/demo.json:3:3: error: not valid JSON: Missing ',' or '}' in object declaration";
+  EXPECT_TRUE(player->wait_for_error_line(not_json, patience)) << errors();
+  EXPECT_TRUE(player->wait_for_line(not_json + " (keeping the last good version)", patience)) << output();
+  EXPECT_EQ(errors().find("* Line"), std::string::npos) << "the parser's own text: " << errors();
+
+  // A rule broken: the scene has no end.
+  const std::string endless = std::regex_replace(good, std::regex(R"("start": 2, "end": 100)"), R"("start": 2)");
+  folder.write("data/demo.json", endless);
+  const std::size_t entry = endless.find(R"({ "start": 2,)");
+  const std::size_t line_start = endless.rfind('\n', entry) + 1;
+  const std::string no_end = "watch: data/demo.json:" +
+                             std::to_string(count_of(endless.substr(0, entry), "\n") + 1) + ":" +
+                             std::to_string(entry - line_start + 1) +
+                             ": error: flow[1].end: missing; a number is required";
+  EXPECT_TRUE(player->wait_for_error_line(no_end, patience)) << errors();
+  EXPECT_TRUE(player->wait_for_line(no_end + " (keeping the last good version)", patience)) << output();
+  EXPECT_TRUE(near(centre(blue), blue));
+
+  // Music that does not load: the old music plays on.
+  folder.write("data/demo.json", std::regex_replace(good, std::regex("data/tone.wav"), "data/none.wav"));
+  EXPECT_TRUE(player->wait_for_error_line("watch: data/none.wav: Audio asset could not be loaded correctly!", patience)) << errors();
+  EXPECT_TRUE(player->wait_for_line("watch: data/none.wav: Audio asset could not be loaded correctly! (keeping the last good version)", patience)) << output();
+  EXPECT_TRUE(has_sound(next_samples(capture, 0.5))) << "the music stopped";
+
+  // A shader of the drawn item that is missing is named.
+  folder.write("data/demo.json", std::regex_replace(good, std::regex("data/scene.fs"), "data/none.fs"));
+  EXPECT_TRUE(player->wait_for_error_line("watch: data/none.fs: error: \"data/none.fs\" does not exist", patience)) << errors();
+  EXPECT_TRUE(player->wait_for_line("watch: data/none.fs: error: \"data/none.fs\" does not exist (the drawn item waits for a change of its files)", patience)) << output();
+  write_solid_shader(folder, "data/none.fs", 1, 0, 0);
+  EXPECT_TRUE(near(centre(red), red));
 
   press_key(display.name(), window, "Escape");
   EXPECT_TRUE(player->wait_exit(patience));

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,18 @@ protected:
     return seen;
   }
 
+  // The distinct names changed, once `count` of them were seen or the wait
+  // is over.
+  std::set<std::string> distinct_changes_until(std::size_t count) {
+    std::set<std::string> seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (seen.size() < count && std::chrono::steady_clock::now() < end) {
+      for (const std::string& name : watcher->changes()) seen.insert(name);
+      if (seen.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return seen;
+  }
+
   fs::path root;
   fs::path previous;
   std::unique_ptr<file_watcher> watcher;
@@ -103,6 +116,48 @@ TEST_P(file_watchers, follow_a_new_set_of_files) {
   write("data/a.fs", "no longer watched");
   write("data/other.txt", "watched now");
   EXPECT_EQ(changes_until(1), names{"data/other.txt"});
+}
+
+// Folders that do not exist yet, folders deleted and made again, and files
+// that are symbolic links to files elsewhere: each change is seen, and the
+// changes after it too.
+TEST_P(file_watchers, see_files_in_late_remade_and_linked_places) {
+  fs::create_directories("elsewhere");
+  write("elsewhere/real.fs", "real");
+  fs::create_symlink("../elsewhere/real.fs", "data/linked.fs");
+  ASSERT_TRUE(watcher->watch({"data/a.fs", "data/linked.fs", "late/deep/c.fs"}));
+  using set = std::set<std::string>;
+  // The link was made under the first set's watch: that change is not the
+  // one looked for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  watcher->changes();
+
+  write("elsewhere/real.fs", "the link's target written");
+  EXPECT_EQ(distinct_changes_until(1), set{"data/linked.fs"});
+
+  fs::create_directories("late/deep");
+  write("late/deep/c.fs", "made with its folders");
+  EXPECT_EQ(distinct_changes_until(1), set{"late/deep/c.fs"});
+  write("late/deep/c.fs", "written again");
+  EXPECT_EQ(distinct_changes_until(1), set{"late/deep/c.fs"});
+
+  fs::remove_all("data");
+  EXPECT_EQ(distinct_changes_until(2), (set{"data/a.fs", "data/linked.fs"}));
+  fs::create_directories("data");
+  write("data/a.fs", "in the folder made again");
+  EXPECT_EQ(distinct_changes_until(1), set{"data/a.fs"});
+  write("data/a.fs", "written again");
+  EXPECT_EQ(distinct_changes_until(1), set{"data/a.fs"});
+
+  // A folder moved away takes its files; one moved back brings them.
+  fs::rename("late", "later");
+  EXPECT_EQ(distinct_changes_until(1), set{"late/deep/c.fs"});
+  fs::rename("later", "late");
+  EXPECT_EQ(distinct_changes_until(1), set{"late/deep/c.fs"});
+  write("late/deep/c.fs", "written after the moves");
+  EXPECT_EQ(distinct_changes_until(1), set{"late/deep/c.fs"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(watcher->changes(), names{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
