@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/flow_item.h"
+#include "core/gl_window.h"
 #include "effects/time_line_item_geometry.h"
 #include "effects/time_line_item_layers.h"
 #include "effects/time_line_item_single_shader.h"
@@ -244,7 +245,7 @@ bool single_shader_bench(demo_filesystem& fs, bool& ready) {
   flow_item owner;
   time_line_item_single_shader effect;
   effect.parse(parse_json(R"({"src": "data/plasma.fs"})"));
-  if (!effect.load(&owner, fs, &ready, false)) return false;
+  if (!effect.load(&owner.textures, fs, &ready, false)) return false;
   float time = 0.0f;
   const frame_loop measured{[&] { effect.start(window_width, window_height, &ready); },
                             [&] { effect.render(time += 0.01f, &ready); }};
@@ -283,7 +284,7 @@ bool layers_bench(demo_filesystem& fs, bool& ready) {
   time_line_item_layers effect;
   const std::string entry = R"({"final_vs":"data/base3.vs","final_fs":"data/compose.fs","layers":[)" + layer_list + "]}";
   if (!effect.parse(parse_json(entry), window_width, window_height)) return false;
-  if (!effect.load(&owner, fs, &ready)) return false;
+  if (!effect.load(&owner.textures, fs, &ready)) return false;
   float time = 0.0f;
   const frame_loop measured{[&] { effect.start(window_width, window_height, &ready); },
                             [&] { effect.render(time += 0.01f, &ready); }};
@@ -351,7 +352,7 @@ bool geometry_script_bench(demo_filesystem& fs, bool& ready) {
   time_line_item_geometry scripted;
   time_line_item_geometry plain;
   if (!scripted.parse(parse_json(scripted_entry), 0, 0) || !plain.parse(parse_json(g.json), 0, 0)) return false;
-  if (!scripted.load(&owner, fs, &ready, false) || !plain.load(&owner, fs, &ready, false)) return false;
+  if (!scripted.load(&owner.textures, fs, &ready, false) || !plain.load(&owner.textures, fs, &ready, false)) return false;
   float time = 0.0f;
   auto frame_of = [&](time_line_item_geometry& effect) {
     return [&] {
@@ -414,7 +415,7 @@ bool sync_tracks_bench(demo_filesystem& fs, bool& ready) {
   time_line_item_geometry tracked;
   time_line_item_geometry plain;
   if (!tracked.parse(parse_json(quad), 0, 0) || !plain.parse(parse_json(quad), 0, 0)) return false;
-  if (!tracked.load(&owner, fs, &ready, false) || !plain.load(&owner, fs, &ready, false)) return false;
+  if (!tracked.load(&owner.textures, fs, &ready, false) || !plain.load(&owner.textures, fs, &ready, false)) return false;
   float time = 0.0f;
   // Starting an effect looks its track uniforms up, as an item's start does.
   const frame_loop measured{[&] {
@@ -453,22 +454,20 @@ int main() {
     std::printf("bench_effects: no display\n");
     return 1;
   }
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  GLFWwindow* window = glfwCreateWindow(window_width, window_height, "bench_effects", nullptr, nullptr);
+  window_settings settings;
+  settings.title = "bench_effects";
+  settings.width = window_width;
+  settings.height = window_height;
+  settings.visible = false;
+  settings.forward_compatible = true;
+  settings.swap_interval = 0;
+  glewExperimental = GL_TRUE;
+  GLFWwindow* window = open_gl_window(settings).window;
   if (window == nullptr) {
     std::printf("bench_effects: no GL 4.2 core context\n");
     glfwTerminate();
     return 1;
   }
-  glfwMakeContextCurrent(window);
-  glfwSwapInterval(0);
-  glewExperimental = GL_TRUE;
-  glewInit();
-  glViewport(0, 0, window_width, window_height);
 
   const std::filesystem::path previous = std::filesystem::current_path();
   const std::filesystem::path dir =

@@ -40,8 +40,7 @@ int child_player_phases(const std::string& result) {
   stamp();  // onStart
   engine.music.start();
   stamp();  // music playing
-  engine.begin_frame(0.0f);
-  glfwSwapBuffers(engine.window);
+  engine.frame(0.0f, demo_engine::frame_driver{});
   stamp();  // first frame
   engine.shutdown();
   return write_numbers(result, stamps) ? 0 : 1;

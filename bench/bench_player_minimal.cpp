@@ -9,6 +9,7 @@
 #include <GLFW/glfw3.h>
 
 #include "bench_player.h"
+#include "core/gl_window.h"
 #include "resources/demo_filesystem.h"
 #include "resources/resource_reader.h"
 
@@ -18,24 +19,12 @@ GLFWwindow* open_player_like_window(int width, int height) {
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
   const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
   if (mode == nullptr) return nullptr;
-  glfwWindowHint(GLFW_RED_BITS, mode->redBits);
-  glfwWindowHint(GLFW_GREEN_BITS, mode->greenBits);
-  glfwWindowHint(GLFW_BLUE_BITS, mode->blueBits);
-  glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
-  glfwWindowHint(GLFW_DOUBLEBUFFER, 1);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  GLFWwindow* window =
-      glfwCreateWindow(width, height, "Kestrune Demo Engine (v3 b.210318)", nullptr, nullptr);
-  if (window == nullptr) return nullptr;
-  glfwMakeContextCurrent(window);
-  glViewport(0, 0, width, height);
-  glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
-  if (glewInit() != GLEW_OK) {
-    glfwDestroyWindow(window);
-    return nullptr;
-  }
+  window_settings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.mode = mode;
+  GLFWwindow* window = open_gl_window(settings).window;
+  if (window != nullptr) glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
   return window;
 }
 

@@ -10,3 +10,11 @@ target_compile_definitions(bench_player PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_S
 # It times the real player binary.
 add_dependencies(bench_player kestrune)
 set_target_properties(bench_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+
+# bench_scene_changes: the worst frame around each scene change of the packed
+# showcase against the median frame (needs a display: run it under
+# scripts/with-display).
+add_executable(bench_scene_changes bench_scene_changes.cpp bench_showcase.cpp)
+kestrune_link_modules(bench_scene_changes core sync effects assets scripting resources)
+target_compile_definitions(bench_scene_changes PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+set_target_properties(bench_scene_changes PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)

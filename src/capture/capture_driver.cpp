@@ -7,12 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
-#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "capture/progress_report.h"
 #include "capture/soundtrack.h"
 #include "core/demo_engine.h"
+#include "core/gl_window.h"
 #include "core/stop_signals.h"
 
 namespace {
@@ -49,17 +48,14 @@ public:
   // the capture size. X lets a window be larger than its screen; the size
   // its framebuffer really got is checked by the caller.
   bool open(std::int32_t width, std::int32_t height) {
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    window = glfwCreateWindow(width, height, "kestrune capture", nullptr, nullptr);
-    if (window == nullptr) return false;
-    glfwMakeContextCurrent(window);
-    return glewInit() == GLEW_OK;
+    window_settings settings;
+    settings.title = "kestrune capture";
+    settings.width = width;
+    settings.height = height;
+    settings.visible = false;
+    settings.resizable = false;
+    window = open_gl_window(settings).window;
+    return window != nullptr;
   }
   GLFWwindow* window = nullptr;
   bool started = false;
@@ -112,14 +108,6 @@ capture_status capture_driver::run() {
   if (!output.choose(options_.output)) {
     fail_line(capture_texts::unsupported_output + options_.output);
     return capture_status::usage;
-  }
-  if (!options_.folder.empty()) {
-    std::error_code code;
-    std::filesystem::current_path(options_.folder, code);
-    if (code) {
-      fail_line(options_.folder + ": " + code.message());
-      return capture_status::failed;
-    }
   }
   // Ctrl-C must not leave a half-written file: the signal only asks the
   // loop to stop, and the usual clean-up removes the temporary file.
@@ -303,14 +291,13 @@ bool capture_driver::draw_frames(demo_engine& engine, frame_reader& reader, enco
     return true;
   };
   bool ok = true;
-  for (std::int64_t k = 0; k < total && ok && !stop_signal_received(); ++k) {
-    const float demo_time = frame_time(options_.from, k, options_.fps);
-    // An item is loaded before the frame that first draws it: the capture
-    // shows what a run on an infinitely fast machine would show.
-    if (!engine.load_item_drawn_at(demo_time)) {
-      fail_line(capture_texts::item_failed + seconds_text(demo_time));
-      return false;
-    }
+  demo_engine::frame_driver capturing;
+  // An item is loaded before the frame that first draws it: the capture
+  // shows what a run on an infinitely fast machine would show.
+  capturing.load_before_draw = true;
+  // The frames are read back, never shown.
+  capturing.present = false;
+  capturing.before_draw = [&](float demo_time) {
     if (start_failed(demo_time)) return false;
     // After a real run's buffer swap the back buffer is undefined; each
     // captured frame starts from black instead, so what an effect leaves
@@ -318,11 +305,23 @@ bool capture_driver::draw_frames(demo_engine& engine, frame_reader& reader, enco
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    engine.begin_frame(demo_time);
+    return true;
+  };
+  capturing.drawn = [&](float demo_time) {
     if (start_failed(demo_time)) return false;
     if (reader.full()) ok = hand_over_oldest();
     reader.queue_read();
-    engine.end_frame(demo_time);
+    return true;
+  };
+  for (std::int64_t k = 0; k < total && ok && !stop_signal_received(); ++k) {
+    const float demo_time = frame_time(options_.from, k, options_.fps);
+    const demo_engine::frame_result result = engine.frame(demo_time, capturing);
+    if (result == demo_engine::frame_result::load_failed) {
+      fail_line(capture_texts::item_failed + seconds_text(demo_time));
+      return false;
+    }
+    // A start that failed is already reported.
+    if (result == demo_engine::frame_result::driver_stopped) return false;
   }
   while (ok && !stop_signal_received() && reader.pending()) ok = hand_over_oldest();
   progress.finish();

@@ -11,7 +11,7 @@
 inline constexpr double latest_capture_time = 1.0e7;
 
 struct capture_options {
-  std::string folder;          // the demo's folder; empty: the working folder
+  std::string folder;          // the demo's folder, entered before the driver runs
   std::string output;          // FILE, or DIR/%05d.png for a PNG sequence
   std::int32_t fps = 60;
   std::int32_t width = 0;      // 0: from the description

@@ -6,13 +6,23 @@
 
 namespace {
 
-// Every single-shader effect draws with this vertex shader.
-const char* const default_vertex_shader = "data/base3.vs";
+// The shaders among the files a part's effect reads, at the keys that name
+// them.
+template <typename effect>
+std::vector<checked_part::named_shader> shaders_of(const effect& part) {
+  effect_file_list files;
+  part.list_files(files);
+  std::vector<checked_part::named_shader> shaders;
+  for (const effect_file& file : files) {
+    if (file.role == effect_file::kind::shader) shaders.push_back({file.key, file.name});
+  }
+  return shaders;
+}
 
 checked_part geometry_part(const time_line_item_geometry& geometry, const Json::Value& node) {
   checked_part part;
   part.node = &node;
-  part.shaders = {{"vs_src", geometry.vs_src}, {"fs_src", geometry.fs_src}};
+  part.shaders = shaders_of(geometry);
   part.vertices = &geometry.vertices;
   part.elements = &geometry.elements;
   return part;
@@ -25,7 +35,7 @@ std::vector<checked_part> parts_of(const flow_item& item, const Json::Value& ent
   if (item.type == effect_single_shader) {
     checked_part part;
     part.node = &entry;
-    part.shaders = {{nullptr, default_vertex_shader}, {"src", item.single_shader.src}};
+    part.shaders = shaders_of(item.single_shader);
     parts.push_back(part);
   } else if (item.type == effect_geometry) {
     parts.push_back(geometry_part(item.geometry, entry));
@@ -33,9 +43,7 @@ std::vector<checked_part> parts_of(const flow_item& item, const Json::Value& ent
     const layers_state& state = item.layers.state();
     checked_part final_pass;
     final_pass.node = &entry;
-    // Until it is loaded, the final pass holds its sources' names.
-    final_pass.shaders = {{"final_vs", state.final_pass.vertex_source},
-                          {"final_fs", state.final_pass.fragment_source}};
+    final_pass.shaders = shaders_of(item.layers);
     parts.push_back(final_pass);
     const Json::Value* layers = description_source::member(entry, "layers");
     if (layers == nullptr || !layers->isArray() || layers->size() != state.layers.size())

@@ -11,6 +11,7 @@
 #include "check/problem_list.h"
 #include "check/resource_probe.h"
 #include "core/core_texts.h"
+#include "core/gl_window.h"
 #include "core/demo_engine.h"
 #include "effects/gl_program.h"
 #include "effects/shader_log.h"
@@ -28,23 +29,13 @@ struct failure_record {
 // A hidden window whose context is the one the player asks for.
 GLFWwindow* open_hidden_context() {
   if (glfwInit() != GLFW_TRUE) return nullptr;
-  glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  GLFWwindow* window = glfwCreateWindow(64, 64, core_texts::window_title, nullptr, nullptr);
-  if (window == nullptr) {
-    glfwTerminate();
-    return nullptr;
-  }
-  glfwMakeContextCurrent(window);
-  if (glewInit() != GLEW_OK) {
-    glfwDestroyWindow(window);
-    glfwTerminate();
-    return nullptr;
-  }
-  return window;
+  window_settings settings;
+  settings.width = 64;
+  settings.height = 64;
+  settings.visible = false;
+  const opened_window opened = open_gl_window(settings);
+  if (opened.window == nullptr) glfwTerminate();
+  return opened.window;
 }
 
 // Loads every flow item as the player would, scripts not running (the

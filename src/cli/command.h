@@ -17,6 +17,11 @@ using command_action = std::function<int()>;
 // command line fails with a usage error naming it.
 std::string check_folder_argument(const std::string& value);
 
+// Makes `folder` (when not empty) the working folder, so that the demo's
+// resource names stay relative to it. Returns 0, or the usage error status
+// after saying on standard error why the folder cannot be entered.
+int enter_demo_folder(const std::string& folder);
+
 // A size given as "WxH" (or "WXH"), both numbers from 1 to 16384; false,
 // with width and height untouched, for anything else.
 bool parse_frame_size(const std::string& text, std::int32_t& width, std::int32_t& height);

@@ -2,9 +2,11 @@
 // frame at exact times, into a video with its music.
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -24,7 +26,14 @@ std::string check_output_argument(const std::string& value) {
   return (output.bad_pattern() ? cli_texts::capture_bad_pattern : cli_texts::capture_unsupported_output) + value;
 }
 
-int capture_demo(const capture_options& options) {
+// The output is named from the folder the command was given in, so it is
+// made absolute before the demo's folder is entered.
+int capture_demo(capture_options options) {
+  std::error_code error;
+  const std::filesystem::path output = std::filesystem::absolute(options.output, error);
+  if (!error) options.output = output.string();
+  const int entered = enter_demo_folder(options.folder);
+  if (entered != 0) return entered;
   const capture_status status = capture_driver(options).run();
   if (status == capture_status::usage) std::cerr << cli_texts::usage_hint << std::endl;
   return static_cast<int>(status);

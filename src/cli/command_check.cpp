@@ -2,11 +2,9 @@
 // DIR, like a compiler's messages, without playing it. Exit status 0 when
 // there is no error, 1 when there is one.
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -26,16 +24,8 @@ struct check_request {
 };
 
 int check_demo_in(const check_request& request) {
-  if (!request.folder.empty()) {
-    std::error_code error;
-    std::filesystem::current_path(request.folder, error);
-    if (error) {
-      std::cerr << cli_texts::program << ": " << cli_texts::cannot_enter_folder << request.folder
-                << ": " << error.message() << '\n'
-                << cli_texts::usage_hint << std::endl;
-      return usage_error_status;
-    }
-  }
+  const int entered = enter_demo_folder(request.folder);
+  if (entered != 0) return entered;
   problem_list problems;
   check_demo(check_options{request.verbose}, problems);
   if (request.json) {

@@ -21,6 +21,17 @@ std::string check_folder_argument(const std::string& value) {
   return {};
 }
 
+int enter_demo_folder(const std::string& folder) {
+  if (folder.empty()) return 0;
+  std::error_code error;
+  std::filesystem::current_path(folder, error);
+  if (!error) return 0;
+  std::cerr << cli_texts::program << ": " << cli_texts::cannot_enter_folder << folder << ": "
+            << error.message() << '\n'
+            << cli_texts::usage_hint << std::endl;
+  return usage_error_status;
+}
+
 bool parse_frame_size(const std::string& text, std::int32_t& width, std::int32_t& height) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string::npos) return false;

@@ -2,11 +2,9 @@
 // becomes the working folder, so that resource names stay relative to it
 // and playing from DIR is the same as `cd DIR && kestrune`.
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -36,17 +34,8 @@ int play_demo() {
 }
 
 int play_demo_in(const std::string& folder) {
-  if (!folder.empty()) {
-    std::error_code error;
-    std::filesystem::current_path(folder, error);
-    if (error) {
-      std::cerr << cli_texts::program << ": " << cli_texts::cannot_enter_folder << folder << ": "
-                << error.message() << '\n'
-                << cli_texts::usage_hint << std::endl;
-      return usage_error_status;
-    }
-  }
-  return play_demo();
+  const int entered = enter_demo_folder(folder);
+  return entered != 0 ? entered : play_demo();
 }
 
 void add_folder_option(CLI::App& command, std::string& folder) {

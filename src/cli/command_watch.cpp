@@ -4,11 +4,9 @@
 // closed; with --sync it follows the sync editor too.
 
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -45,16 +43,8 @@ std::string check_sync_address(const std::string& value) {
 }
 
 int watch_demo(const watch_arguments& arguments) {
-  if (!arguments.folder.empty()) {
-    std::error_code error;
-    std::filesystem::current_path(arguments.folder, error);
-    if (error) {
-      std::cerr << cli_texts::program << ": " << cli_texts::cannot_enter_folder << arguments.folder
-                << ": " << error.message() << '\n'
-                << cli_texts::usage_hint << std::endl;
-      return usage_error_status;
-    }
-  }
+  const int entered = enter_demo_folder(arguments.folder);
+  if (entered != 0) return entered;
   watch_options options;
   options.folder_label = arguments.folder;
   options.at = arguments.at;

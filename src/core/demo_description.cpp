@@ -12,7 +12,7 @@
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
 #include "core/description_places.h"
-#include "core/json_access.h"
+#include "effects/json_fields.h"
 #include "core/json_text.h"
 #include "core/stop_signals.h"
 #include "effects/description_problems.h"

@@ -11,6 +11,7 @@
 #include <GLFW/glfw3.h>
 
 #include "core/core_texts.h"
+#include "core/gl_window.h"
 #include "core/stop_signals.h"
 #include "effects/script_places.h"
 #include "resources/error_box.h"
@@ -128,15 +129,6 @@ bool demo_engine::open_window() {
     return false;
   }
 
-  glfwWindowHint(GLFW_RED_BITS, mode->redBits);
-  glfwWindowHint(GLFW_GREEN_BITS, mode->greenBits);
-  glfwWindowHint(GLFW_BLUE_BITS, mode->blueBits);
-  glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
-  glfwWindowHint(GLFW_DOUBLEBUFFER, 1);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-
   window_width = native_screen ? mode->width : width;
   window_height = native_screen ? mode->height : height;
   if (window_width <= 0 || window_height <= 0) {
@@ -147,25 +139,24 @@ bool demo_engine::open_window() {
     glfwTerminate();
     return false;
   }
-  window = glfwCreateWindow(window_width, window_height, core_texts::window_title,
-                            windowed ? nullptr : monitor, nullptr);
-  if (window == nullptr) {
-    report_glfw_window_failure();
+  window_settings settings;
+  settings.width = window_width;
+  settings.height = window_height;
+  settings.monitor = windowed ? nullptr : monitor;
+  settings.mode = mode;
+  const opened_window opened = open_gl_window(settings);
+  if (opened.window == nullptr) {
+    // The window's own failure is a line of output; GLEW's is a box.
+    if (opened.glew_failed) {
+      show_error_box(opened.problem);
+    } else {
+      std::cout << opened.problem << std::endl;
+    }
     glfwTerminate();
     return false;
   }
-
-  glfwMakeContextCurrent(window);
-  glViewport(0, 0, window_width, window_height);
+  window = opened.window;
   glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
-  const GLenum glew_result = glewInit();
-  if (glew_result != GLEW_OK) {
-    show_error_box(reinterpret_cast<const char*>(glewGetErrorString(glew_result)));
-    glfwDestroyWindow(window);
-    window = nullptr;
-    glfwTerminate();
-    return false;
-  }
   return true;
 }
 

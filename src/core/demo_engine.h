@@ -85,8 +85,35 @@ public:
 
   // The same phases in pieces, for drivers that own the clock or the window
   // themselves. init() is load_demo(), glfwInit and open_window(); run() is
-  // prepare_time_line(), the zero point, start_demo() and then, per frame,
-  // begin_frame(t), the swap and event poll, end_frame(t).
+  // prepare_time_line(), the zero point, start_demo() and then frame(t) per
+  // frame on the monotonic clock.
+
+  // What a frame step found.
+  enum class frame_result {
+    shown,           // the time line goes on (the drawn item may still be loading)
+    time_line_over,  // both lists empty: nothing is left to show
+    load_failed,     // the item to draw did not load (only with load_before_draw)
+    driver_stopped,  // a hook of the driver ended the frame
+  };
+  // A driver's part in a frame step. The engine activates, loads, draws and
+  // removes; the driver's hooks run between those steps.
+  struct frame_driver {
+    // Load the item to draw before drawing, so that no frame is lost to
+    // loading. Otherwise the frame that finds its item unloaded loads it and
+    // draws nothing, as playing does.
+    bool load_before_draw = false;
+    // Swap the window's buffers once the frame is drawn.
+    bool present = true;
+    // Given the frame's demo time; returning false ends the frame at once,
+    // with nothing swapped or removed.
+    std::function<bool(float)> before_draw;  // after the load and the inputs
+    std::function<bool(float)> drawn;        // after the draw, before the swap
+    std::function<void()> presented;         // after the swap, before removal
+  };
+  // The one frame step of every driver: the frame's inputs from
+  // `demo_time`, activation, the load of the drawn item when asked, the
+  // draw, the driver's hooks and the swap, removal.
+  frame_result frame(float demo_time, const frame_driver& driver);
 
   // Where messages meant for the error box go while this engine lives; an
   // empty sink restores the box.
@@ -111,7 +138,9 @@ public:
   // Everything a frame reads besides the time itself, computed once from
   // the demo time: the sync tracks' values.
   void compute_frame_inputs(float demo_time);
-  // Activation and drawing of the first active item at `demo_time`.
+  // The frame step's two halves, for tests that look between them: the
+  // frame's inputs, activation and drawing of the first active item at
+  // `demo_time`...
   void begin_frame(float demo_time);
   // Loads the item that begin_frame(demo_time) will draw, when it is not
   // loaded yet, so that a driver drawing every frame loses none to loading.
@@ -121,7 +150,7 @@ public:
   // and its start failed (a start script that threw). Playing tries again
   // in every frame; a driver may end instead.
   bool start_failed_at(float demo_time);
-  // Removal of the items whose end has passed.
+  // ...and removal of the items whose end has passed.
   void end_frame(float demo_time);
   // Both lists empty: the time line has nothing left to show.
   bool time_line_finished() const;
@@ -167,6 +196,7 @@ private:
   bool preload();
   void activate_items(float demo_time);
   flow_item* item_drawn_at(float demo_time);
-  void draw_first_item(float demo_time);
+  // False when there is nothing left to show.
+  bool draw_first_item(float demo_time);
   void remove_ended_items(float demo_time);
 };

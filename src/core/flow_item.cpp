@@ -2,7 +2,8 @@
 
 #include "core/flow_item.h"
 
-#include "core/json_access.h"
+#include "effects/json_fields.h"
+#include "effects/layers_state.h"
 
 using namespace description_json;
 
@@ -32,13 +33,13 @@ bool flow_item::parse(const Json::Value& entry, std::int32_t width, std::int32_t
 bool flow_item::load(demo_filesystem& fs, bool* script_ready) {
   switch (type) {
     case effect_single_shader:
-      loaded = single_shader.load(this, fs, script_ready, false);
+      loaded = single_shader.load(&textures, fs, script_ready, false);
       break;
     case effect_geometry:
-      loaded = geometry.load(this, fs, script_ready, false);
+      loaded = geometry.load(&textures, fs, script_ready, false);
       break;
     case effect_layers:
-      loaded = layers.load(this, fs, script_ready);
+      loaded = layers.load(&textures, fs, script_ready);
       break;
     case effect_none:
       break;
@@ -93,4 +94,23 @@ bool flow_item::stop() {
       break;
   }
   return loaded;
+}
+
+effect_file_list flow_item::files() const {
+  effect_file_list files;
+  switch (type) {
+    case effect_single_shader:
+      single_shader.list_files(files);
+      break;
+    case effect_geometry:
+      geometry.list_files(files);
+      break;
+    case effect_layers:
+      layers.list_files(files);
+      for (const time_line_item_geometry& layer : layers.state().layers) layer.list_files(files);
+      break;
+    case effect_none:
+      break;
+  }
+  return files;
 }

@@ -52,4 +52,7 @@ public:
   bool start(std::int32_t width, std::int32_t height, bool* script_ready);
   bool render(float time, bool* script_ready);
   bool stop();
+  // The files its effect reads, every part's (each layer's too); the
+  // textures are in `textures`.
+  effect_file_list files() const;
 };

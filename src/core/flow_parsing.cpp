@@ -6,7 +6,7 @@
 
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
-#include "core/json_access.h"
+#include "effects/json_fields.h"
 #include "effects/description_problems.h"
 
 using namespace description_json;

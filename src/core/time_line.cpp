@@ -51,14 +51,18 @@ bool demo_engine::run_steps() {
   glfwSetKeyCallback(window, on_key);
   music.start();
 
-  while (!glfwWindowShouldClose(window)) {
-    const float demo_time = demo_seconds_since(zero_point, read_clock());
-    begin_frame(demo_time);
-    glfwSwapBuffers(window);
+  frame_driver player;
+  player.presented = [this] {
     if (frame_observer) frame_observer();
     glfwPollEvents();
     if (stop_signal_received()) glfwSetWindowShouldClose(window, GLFW_TRUE);
-    end_frame(demo_time);
+  };
+  while (!glfwWindowShouldClose(window)) {
+    const float demo_time = demo_seconds_since(zero_point, read_clock());
+    // The player's window closes once the time line is over.
+    if (frame(demo_time, player) == frame_result::time_line_over) {
+      glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
   }
   return true;
 }
@@ -87,6 +91,19 @@ bool demo_engine::start_demo() {
   // Ended by a stop request: the demo ends, with nothing to report.
   if (outcome == script_outcome::stopped) return false;
   return outcome == script_outcome::ran || fatal_error(core_texts::on_start_failed);
+}
+
+demo_engine::frame_result demo_engine::frame(float demo_time, const frame_driver& driver) {
+  if (driver.load_before_draw && !load_item_drawn_at(demo_time)) return frame_result::load_failed;
+  compute_frame_inputs(demo_time);
+  if (driver.before_draw && !driver.before_draw(demo_time)) return frame_result::driver_stopped;
+  activate_items(demo_time);
+  const bool showing = draw_first_item(demo_time);
+  if (driver.drawn && !driver.drawn(demo_time)) return frame_result::driver_stopped;
+  if (driver.present && window != nullptr) glfwSwapBuffers(window);
+  if (driver.presented) driver.presented();
+  remove_ended_items(demo_time);
+  return showing ? frame_result::shown : frame_result::time_line_over;
 }
 
 void demo_engine::begin_frame(float demo_time) {
@@ -206,11 +223,8 @@ void demo_engine::activate_items(float demo_time) {
                       pending_items.end());
 }
 
-void demo_engine::draw_first_item(float demo_time) {
-  if (active_items.empty()) {
-    if (pending_items.empty() && window != nullptr) glfwSetWindowShouldClose(window, GLFW_TRUE);
-    return;
-  }
+bool demo_engine::draw_first_item(float demo_time) {
+  if (active_items.empty()) return !pending_items.empty();
   flow_item& item = active_items.front();
   if (item.is_loaded()) {
     if (retry_failed_loads || !item.start_failed) item.start(window_width, window_height, &script_ready);
@@ -218,6 +232,7 @@ void demo_engine::draw_first_item(float demo_time) {
   } else if (retry_failed_loads || !item.load_failed) {
     item.load(filesystem, &script_ready);
   }
+  return true;
 }
 
 void demo_engine::remove_ended_items(float demo_time) {

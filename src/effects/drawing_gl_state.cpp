@@ -13,7 +13,7 @@ drawing_gl_state::drawing_gl_state(const drawing_gl_state& other) {
 drawing_gl_state& drawing_gl_state::operator=(const drawing_gl_state& other) {
   if (this == &other) return *this;
   const bool kept_buffers_created = buffers_created;
-  owner = other.owner;
+  texture_assets = other.texture_assets;
   texture_count = other.texture_count;
   for (std::int32_t i = 0; i < max_entry_textures; ++i) textures[i] = other.textures[i];
   render_texture = other.render_texture;

@@ -7,12 +7,14 @@
 #include <vector>
 #include <GL/glew.h>
 
-class flow_item;
+class texture_asset;
 
 constexpr std::int32_t max_entry_textures = 16;
 
 struct drawing_gl_state {
-  flow_item* owner = nullptr;  // not owned; used during load only
+  // Not owned: the texture list of the entry, bound on units 0 upwards; read
+  // during load only.
+  const std::vector<texture_asset*>* texture_assets = nullptr;
   std::int32_t texture_count = 0;
   GLuint textures[max_entry_textures] = {};
   GLuint render_texture = 0;

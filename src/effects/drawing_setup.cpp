@@ -1,5 +1,6 @@
 #include "effects/drawing_setup.h"
 
+#include "effects/draw_warm_up.h"
 #include "effects/drawing_gl_state.h"
 #include "effects/entry_textures.h"
 #include "effects/geometry_upload.h"
@@ -15,5 +16,6 @@ bool create_drawing_objects(drawing_gl_state& gl, const drawing_setup& setup,
   upload_entry_textures(gl, fs, filter);
   if (gl.render_to_texture)
     create_render_target(gl, setup.target_width, setup.target_height, filter);
+  warm_up_drawing(gl);
   return true;
 }

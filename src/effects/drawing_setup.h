@@ -1,6 +1,7 @@
 #pragma once
 // The GL objects of a drawing effect, created at load in one fixed order:
-// vertex array, geometry buffers, program, entry textures, render target.
+// vertex array, geometry buffers, program, entry textures, render target;
+// then the program is drawn once, out of sight (see draw_warm_up.h).
 
 #include <cstdint>
 #include <vector>

@@ -3,15 +3,14 @@
 #include <iostream>
 
 #include "assets/texture_asset.h"
-#include "core/flow_item.h"
 #include "effects/drawing_gl_state.h"
 #include "effects/effect_messages.h"
 
 namespace {
 
-const std::vector<texture_asset*>& owner_textures(const drawing_gl_state& gl) {
+const std::vector<texture_asset*>& entry_assets(const drawing_gl_state& gl) {
   static const std::vector<texture_asset*> none;
-  return gl.owner != nullptr ? gl.owner->textures : none;
+  return gl.texture_assets != nullptr ? *gl.texture_assets : none;
 }
 
 bool has_image(const texture_asset& asset) {
@@ -62,7 +61,7 @@ std::vector<unsigned char> rgb_pixels(const texture_asset& asset) {
 }
 
 void upload_entry_textures(drawing_gl_state& gl, demo_filesystem& fs, GLint filter) {
-  const std::vector<texture_asset*>& assets = owner_textures(gl);
+  const std::vector<texture_asset*>& assets = entry_assets(gl);
   gl.texture_count = static_cast<std::int32_t>(
       assets.size() < static_cast<std::size_t>(max_entry_textures) ? assets.size()
                                                                    : max_entry_textures);

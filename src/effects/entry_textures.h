@@ -10,7 +10,7 @@ class demo_filesystem;
 class texture_asset;
 struct drawing_gl_state;
 
-// Uploads the first 16 textures of the owner's list (loading those not yet
+// Uploads the first 16 textures of the entry's list (loading those not yet
 // loaded) with the given filter for minification and magnification.
 void upload_entry_textures(drawing_gl_state& gl, demo_filesystem& fs, GLint filter);
 

@@ -4,6 +4,8 @@
 #include "effects/json_fields.h"
 #include "scripting/number_conversion.h"
 
+using namespace description_json;
+
 namespace {
 
 struct vertex_part {

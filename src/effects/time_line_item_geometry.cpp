@@ -9,6 +9,8 @@
 #include "resources/resource_reader.h"
 #include "scripting/script_exchange.h"
 
+using namespace description_json;
+
 namespace {
 
 const effect_messages::script_failure_texts& failures = effect_messages::geometry_failures;
@@ -91,13 +93,13 @@ bool time_line_item_geometry::guarded_run(const bool* script_ready, trigger_kind
   return true;
 }
 
-bool time_line_item_geometry::load(flow_item* owner, demo_filesystem& fs, bool* script_ready,
+bool time_line_item_geometry::load(const std::vector<texture_asset*>* texture_assets, demo_filesystem& fs, bool* script_ready,
                                    bool render_to_texture) {
   // The flow retries a load that failed: the objects of the earlier attempt
   // are released first rather than left behind.
   release_gl_objects(*gl);
   gl->render_to_texture = render_to_texture;
-  gl->owner = owner;
+  gl->texture_assets = texture_assets;
   const GLint filter = texture_filter(gl->filtering);
   merge_trigger_scripts(triggers, fs);
   vertex_source = read_with_includes(vs_src, fs);
@@ -137,4 +139,10 @@ bool time_line_item_geometry::render(float time, bool* script_ready) {
 bool time_line_item_geometry::stop() {
   release_gl_objects(*gl);
   return true;
+}
+
+void time_line_item_geometry::list_files(effect_file_list& files) const {
+  files.push_back({"vs_src", vs_src, effect_file::kind::shader, true});
+  files.push_back({"fs_src", fs_src, effect_file::kind::shader, true});
+  add_trigger_files(triggers, files);
 }

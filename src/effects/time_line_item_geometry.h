@@ -9,10 +9,11 @@
 
 #include <json/value.h>
 
+#include "effects/effect_files.h"
 #include "effects/trigger_scripts.h"
 
 class demo_filesystem;
-class flow_item;
+class texture_asset;
 struct geometry_gl_state;
 
 class time_line_item_geometry {
@@ -28,10 +29,12 @@ public:
   // False when a required key is missing or malformed; the lists are then
   // left untouched, while the triggers are still read.
   bool parse(const Json::Value& entry, std::int32_t target_width, std::int32_t target_height);
-  bool load(flow_item* owner, demo_filesystem& fs, bool* script_ready, bool render_to_texture);
+  bool load(const std::vector<texture_asset*>* texture_assets, demo_filesystem& fs, bool* script_ready, bool render_to_texture);
   bool start(std::int32_t width, std::int32_t height, bool* script_ready);
   bool render(float time, bool* script_ready);
   bool stop();
+  // "vs_src", "fs_src" and the trigger script files.
+  void list_files(effect_file_list& files) const;
 
   // Colour texture of the render target (0 without one).
   std::uint32_t render_texture() const;

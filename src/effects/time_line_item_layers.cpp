@@ -7,6 +7,8 @@
 #include "effects/json_fields.h"
 #include "effects/layers_state.h"
 
+using namespace description_json;
+
 namespace {
 
 const effect_messages::script_failure_texts& failures = effect_messages::layers_failures;
@@ -52,6 +54,8 @@ bool time_line_item_layers::parse(const Json::Value& entry, std::int32_t width,
     if (!report_required_key(entry, "final_fs", "string")) return false;
   }
   final_pass.src = final_pass.fragment_source;
+  // Loading replaces the pass's sources by their texts; the name is kept.
+  layer_set->final_vertex_name = final_pass.vertex_source;
 
   const Json::Value* layer_list = json_member(entry, "layers");
   if (layer_list == nullptr || !layer_list->isArray()) {
@@ -82,14 +86,18 @@ bool time_line_item_layers::parse_layers(const Json::Value& layer_list, std::int
   return valid;
 }
 
-bool time_line_item_layers::load(flow_item* owner, demo_filesystem& fs, bool* script_ready) {
-  layer_set->owner = owner;
+bool time_line_item_layers::load(const std::vector<texture_asset*>* texture_assets, demo_filesystem& fs, bool* script_ready) {
+  layer_set->texture_assets = texture_assets;
   merge_trigger_scripts(triggers, fs);
   // The parts report their own failures; the effect goes on without them.
   for (time_line_item_geometry& layer : layer_set->layers)
-    layer.load(owner, fs, script_ready, true);
+    layer.load(texture_assets, fs, script_ready, true);
   layer_set->final_pass.set_filtering(layer_set->filtering);
-  layer_set->final_pass.load(owner, fs, script_ready, false);
+  layer_set->final_pass.load(texture_assets, fs, script_ready, false);
+  std::vector<std::uint32_t> layer_textures;
+  for (const time_line_item_geometry& layer : layer_set->layers)
+    layer_textures.push_back(layer.render_texture());
+  layer_set->final_pass.warm_up(layer_textures);
   return run_trigger_script(script_ready, triggers, trigger_kind::on_load, failures.on_load);
 }
 
@@ -121,4 +129,12 @@ bool time_line_item_layers::stop() {
   for (time_line_item_geometry& layer : layer_set->layers) layer.stop();
   layer_set->final_pass.stop();
   return true;
+}
+
+void time_line_item_layers::list_files(effect_file_list& files) const {
+  files.push_back({"final_vs", layer_set->final_vertex_name, effect_file::kind::shader, false});
+  files.push_back({"final_fs", layer_set->final_pass.src, effect_file::kind::shader, true});
+  files.push_back({nullptr, time_line_item_single_shader::default_vertex_shader_name,
+                   effect_file::kind::shader, true});
+  add_trigger_files(triggers, files);
 }

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <json/value.h>
 
+#include "effects/effect_files.h"
 #include "effects/trigger_scripts.h"
 
 class demo_filesystem;
-class flow_item;
+class texture_asset;
 struct layers_state;
 
 class time_line_item_layers {
@@ -26,10 +28,13 @@ public:
   // `width` and `height` are the demo's configured size: every layer's
   // render target size.
   bool parse(const Json::Value& entry, std::int32_t width, std::int32_t height);
-  bool load(flow_item* owner, demo_filesystem& fs, bool* script_ready);
+  bool load(const std::vector<texture_asset*>* texture_assets, demo_filesystem& fs, bool* script_ready);
   bool start(std::int32_t width, std::int32_t height, bool* script_ready);
   bool render(float time, bool* script_ready);
   bool stop();
+  // The final pass's files ("final_vs", "final_fs", the default vertex
+  // shader) and the effect's trigger script files; each layer names its own.
+  void list_files(effect_file_list& files) const;
 
   const layers_state& state() const { return *layer_set; }
 

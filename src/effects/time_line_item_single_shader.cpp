@@ -3,11 +3,14 @@
 #include <iostream>
 
 #include "effects/description_problems.h"
+#include "effects/draw_warm_up.h"
 #include "effects/drawing_setup.h"
 #include "effects/geometry_upload.h"
 #include "effects/json_fields.h"
 #include "effects/single_shader_gl_state.h"
 #include "resources/resource_reader.h"
+
+using namespace description_json;
 
 namespace {
 
@@ -87,13 +90,13 @@ void time_line_item_single_shader::print_found_scripts() const {
   std::cout << std::flush;
 }
 
-bool time_line_item_single_shader::load(flow_item* owner, demo_filesystem& fs,
+bool time_line_item_single_shader::load(const std::vector<texture_asset*>* texture_assets, demo_filesystem& fs,
                                         bool* script_ready, bool render_to_texture) {
   // The flow retries a load that failed: the objects of the earlier attempt
   // are released first rather than left behind.
   release_gl_objects(*gl);
   gl->render_to_texture = render_to_texture;
-  gl->owner = owner;
+  gl->texture_assets = texture_assets;
   const GLint filter = texture_filter(gl->filtering);
   merge_trigger_scripts(triggers, fs);
   print_found_scripts();
@@ -131,7 +134,17 @@ bool time_line_item_single_shader::stop() {
   return true;
 }
 
+void time_line_item_single_shader::list_files(effect_file_list& files) const {
+  files.push_back({nullptr, default_vertex_shader, effect_file::kind::shader, true});
+  files.push_back({"src", src, effect_file::kind::shader, true});
+  add_trigger_files(triggers, files);
+}
+
 void time_line_item_single_shader::set_filtering(bool value) { gl->filtering = value; }
+
+void time_line_item_single_shader::warm_up(const std::vector<std::uint32_t>& layer_textures) const {
+  warm_up_drawing(*gl, std::vector<GLuint>(layer_textures.begin(), layer_textures.end()));
+}
 
 void time_line_item_single_shader::clear_layer_textures() { gl->layer_textures.clear(); }
 

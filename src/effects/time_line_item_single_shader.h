@@ -9,10 +9,11 @@
 
 #include <json/value.h>
 
+#include "effects/effect_files.h"
 #include "effects/trigger_scripts.h"
 
 class demo_filesystem;
-class flow_item;
+class texture_asset;
 struct single_shader_gl_state;
 
 class time_line_item_single_shader {
@@ -30,14 +31,19 @@ public:
 
   // False when "src" is missing or not a string.
   bool parse(const Json::Value& entry);
-  bool load(flow_item* owner, demo_filesystem& fs, bool* script_ready, bool render_to_texture);
+  bool load(const std::vector<texture_asset*>* texture_assets, demo_filesystem& fs, bool* script_ready, bool render_to_texture);
   bool start(std::int32_t width, std::int32_t height, bool* script_ready);
   bool render(float time, bool* script_ready);
   bool stop();
+  // The default vertex shader, "src" and the trigger script files.
+  void list_files(effect_file_list& files) const;
 
   void set_filtering(bool value);
   void clear_layer_textures();
   bool add_layer_texture(std::uint32_t texture);
+  // Draws the loaded program once out of sight with `layer_textures` bound
+  // after the entry textures, as a final pass draws (see draw_warm_up.h).
+  void warm_up(const std::vector<std::uint32_t>& layer_textures) const;
 
   const single_shader_gl_state& gl_state() const { return *gl; }
 

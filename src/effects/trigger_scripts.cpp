@@ -7,6 +7,8 @@
 #include "resources/resource_reader.h"
 #include "scripting/script_engine.h"
 
+using namespace description_json;
+
 namespace {
 
 void read_inline_script(const Json::Value& triggers, const char* key, std::string& text,

@@ -7,7 +7,6 @@
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
 #include "core/flow_item.h"
-#include "effects/layers_state.h"
 #include "resources/resource_reader.h"
 #include "resources/source_map.h"
 
@@ -26,27 +25,6 @@ void add_text(const std::string& name, const demo_filesystem& fs, file_set& file
     const source_location where = origins.locate(static_cast<std::int64_t>(line));
     if (!where.file.empty()) files.insert(where.file);
   }
-}
-
-void add_triggers(const trigger_scripts& triggers, const demo_filesystem& fs, file_set& files) {
-  add_text(triggers.on_load_src, fs, files);
-  add_text(triggers.on_start_src, fs, files);
-  add_text(triggers.before_render_src, fs, files);
-  add_text(triggers.after_render_src, fs, files);
-}
-
-void add_single_shader(const time_line_item_single_shader& effect, const demo_filesystem& fs,
-                       file_set& files) {
-  add_text(effect.src, fs, files);
-  add_text(time_line_item_single_shader::default_vertex_shader_name, fs, files);
-  add_triggers(effect.triggers, fs, files);
-}
-
-void add_geometry(const time_line_item_geometry& effect, const demo_filesystem& fs,
-                  file_set& files) {
-  add_text(effect.vs_src, fs, files);
-  add_text(effect.fs_src, fs, files);
-  add_triggers(effect.triggers, fs, files);
 }
 
 void add_config_script(const Json::Value& configuration, const char* key,
@@ -72,22 +50,8 @@ file_set description_files(const demo_engine& engine) {
 file_set item_files(const flow_item& item, const demo_engine& engine) {
   const demo_filesystem& fs = engine.filesystem;
   file_set files;
-  switch (item.type) {
-    case effect_single_shader:
-      add_single_shader(item.single_shader, fs, files);
-      break;
-    case effect_geometry:
-      add_geometry(item.geometry, fs, files);
-      break;
-    case effect_layers:
-      for (const time_line_item_geometry& layer : item.layers.state().layers) {
-        add_geometry(layer, fs, files);
-      }
-      add_single_shader(item.layers.state().final_pass, fs, files);
-      add_triggers(item.layers.triggers, fs, files);
-      break;
-    case effect_none:
-      break;
+  for (const effect_file& file : item.files()) {
+    if (file.opened) add_text(file.name, fs, files);
   }
   for (const texture_asset* texture : item.textures) files.insert(texture->path);
   return files;

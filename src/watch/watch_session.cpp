@@ -13,6 +13,7 @@
 #include "core/core_texts.h"
 #include "core/demo_clock.h"
 #include "core/demo_engine.h"
+#include "core/gl_window.h"
 #include "core/stop_signals.h"
 #include "scripting/script_exchange.h"
 #include "watch/demo_files.h"
@@ -99,31 +100,22 @@ bool watch_session::open_window(const watch_options& options) {
     window_width = configured ? engine->width : default_width;
     window_height = configured ? engine->height : default_height;
   }
-  glfwWindowHint(GLFW_DOUBLEBUFFER, 1);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  // The demo never uses the window's depth or stencil; without them Mesa's
-  // software renderer may draw simple scenes and the overlay's copy along
-  // its fast paths. The colours drawn are the same.
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 0);
-  window = glfwCreateWindow(window_width, window_height, core_texts::window_title, nullptr, nullptr);
-  if (window == nullptr) {
-    const char* reason = nullptr;
-    glfwGetError(&reason);
-    problems.report(std::string(core_texts::window_failed) +
-                    (reason != nullptr ? reason : core_texts::no_glfw_reason));
+  window_settings settings;
+  settings.width = window_width;
+  settings.height = window_height;
+  // Without depth and stencil Mesa's software renderer may draw simple
+  // scenes and the overlay's copy along its fast paths. The colours drawn
+  // are the same.
+  settings.depth_and_stencil = false;
+  settings.swap_interval = 1;
+  const opened_window opened = open_gl_window(settings);
+  if (opened.window == nullptr) {
+    problems.report(opened.problem);
     return false;
   }
-  glfwMakeContextCurrent(window);
-  const GLenum glew_result = glewInit();
-  if (glew_result != GLEW_OK) {
-    problems.report(reinterpret_cast<const char*>(glewGetErrorString(glew_result)));
-    return false;
-  }
-  glViewport(0, 0, window_width, window_height);
-  glfwSwapInterval(1);
+  window = opened.window;
+  no_demo = std::make_unique<demo_engine>();
+  no_demo->adopt_window(window, window_width, window_height);
   glfwSetWindowUserPointer(window, this);
   glfwSetKeyCallback(window, on_key);
   glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
@@ -212,15 +204,30 @@ bool watch_session::step() {
   follow_framebuffer_size();
   const float time = static_cast<float>(transport.frame_time(demo_ready ? engine.get() : nullptr));
   prepare_overlay(time);
-  draw_frame(time);
-  overlay.draw();
-  if (frame_drawn) frame_drawn();
-  glfwSwapBuffers(window);
-  glfwPollEvents();
-  // Ctrl-C and `kill` end the session as ESC does (a script they reach
-  // while it runs has already been ended).
-  if (stop_signal_received()) glfwSetWindowShouldClose(window, GLFW_TRUE);
-  if (demo_ready) engine->end_frame(time);
+  demo_engine::frame_driver watching;
+  // Watch mode goes on when the time line is over, since a change may give
+  // it something to show again; without an item drawn the frame is black.
+  watching.drawn = [this](float) {
+    if (!demo_ready || engine->active_items.empty()) {
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    overlay.draw();
+    if (frame_drawn) frame_drawn();
+    return true;
+  };
+  watching.presented = [this] {
+    glfwPollEvents();
+    // Ctrl-C and `kill` end the session as ESC does (a script they reach
+    // while it runs has already been ended).
+    if (stop_signal_received()) glfwSetWindowShouldClose(window, GLFW_TRUE);
+  };
+  if (demo_ready) {
+    engine->frame(time, watching);
+  } else {
+    // No demo to step: the same frame step around an empty time line.
+    no_demo->frame(time, watching);
+  }
   return !glfwWindowShouldClose(window);
 }
 
@@ -362,20 +369,9 @@ void watch_session::follow_framebuffer_size() {
   if (width > 0 && height > 0) glViewport(0, 0, width, height);
 }
 
-void watch_session::draw_frame(float time) {
-  if (demo_ready) {
-    engine->begin_frame(time);
-    // The player closes the window when the time line is over; watch mode
-    // goes on, since a change may give it something to show again.
-    if (engine->time_line_finished()) glfwSetWindowShouldClose(window, GLFW_FALSE);
-    if (!engine->active_items.empty()) return;
-  }
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-}
-
 void watch_session::close() {
   stop_engine();
+  no_demo.reset();
   overlay.close();
   watcher.reset();
   if (window != nullptr) glfwDestroyWindow(window);

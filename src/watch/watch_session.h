@@ -73,7 +73,6 @@ private:
   void take_changes();
   void follow_sync_editor();
   void watch_demo_files();
-  void draw_frame(float time);
   void prepare_overlay(float time);
   void apply_keys();
   void apply_key(int key, int mods);
@@ -82,6 +81,8 @@ private:
   double last_item_start() const;
 
   std::unique_ptr<demo_engine> engine;
+  // An engine with nothing to show, stepped while the demo does not load.
+  std::unique_ptr<demo_engine> no_demo;
   bool demo_ready = false;
   GLFWwindow* window = nullptr;
   std::int32_t window_width = 0;

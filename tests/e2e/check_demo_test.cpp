@@ -314,6 +314,21 @@ const demo_case check_cases[] = {
      "data/demo.json:4:71: error: flow[0].src: \"data/b.fs\" does not exist\n"
      "4 errors, 0 warnings\n",
      1},
+    // A layers entry's final pass is drawn with the default vertex shader
+    // whatever its "final_vs" names.
+    {"final_pass_without_the_default_vertex_shader",
+     {{"data/demo.json",
+       "{ \"configuration\": { \"defaultMusic\": \"m\" },\n"
+       "  \"assets\": { \"music\": [ { \"ref\": \"m\", \"path\": \"data/m.mp3\" } ] },\n"
+       "  \"flow\": [ { \"start\": 0, \"end\": 1, \"effect\": \"layers\", \"final_vs\": \"data/l.vs\",\n"
+       "              \"final_fs\": \"data/a.fs\", \"layers\": [] } ] }\n"},
+      {"data/l.vs", copy_of + "examples/showcase/data/base3.vs"},
+      {"data/base3.vs", no_file}},
+     {},
+     "data/demo.json: error: \"data/base3.vs\" does not exist (the vertex shader of every "
+     "single-shader effect)\n"
+     "1 error, 0 warnings\n",
+     1},
     {"archive_hides_a_loose_file",
      {{"data/demo.json",
        "{ \"configuration\": { \"defaultMusic\": \"m\" },\n"

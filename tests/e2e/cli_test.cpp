@@ -106,6 +106,10 @@ TEST(command_line, help_version_and_usage_errors) {
       {{"no-such-folder"}, 2, "", "kestrune: DIR: no such folder: no-such-folder"},
       {{"a-file"}, 2, "", "kestrune: DIR: not a folder: a-file"},
       {{"play", "no-such-folder"}, 2, "", "kestrune: DIR: no such folder: no-such-folder"},
+      // Every command enters the demo's folder the same way.
+      {{"check", "no-such-folder"}, 2, "", "kestrune: DIR: no such folder: no-such-folder"},
+      {{"watch", "a-file"}, 2, "", "kestrune: DIR: not a folder: a-file"},
+      {{"capture", "no-such-folder", "-o", "out.mp4"}, 2, "", "kestrune: DIR: no such folder: no-such-folder"},
       {{".", "extra"}, 2, "", "kestrune: The following argument was not expected: extra"},
   };
   for (const usage_case& c : cases) {

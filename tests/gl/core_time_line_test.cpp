@@ -128,13 +128,17 @@ protected:
   std::string frame(float t, rgb_pixel& drawn) {
     clear_window(0.0f, 0.0f, 1.0f);
     CaptureStdout();
-    engine.begin_frame(t);
-    drawn = read_pixel(context->width() / 2, context->height() / 2);
-    glfwSwapBuffers(context->window());
-    glfwPollEvents();
-    engine.end_frame(t);
+    demo_engine::frame_driver driver;
+    driver.drawn = [&](float) {
+      drawn = read_pixel(context->width() / 2, context->height() / 2);
+      return true;
+    };
+    driver.presented = [] { glfwPollEvents(); };
+    last_result = engine.frame(t, driver);
     return GetCapturedStdout();
   }
+
+  demo_engine::frame_result last_result = demo_engine::frame_result::shown;
 
   gl_test_context* context = nullptr;
   scoped_work_dir work_dir;
@@ -199,7 +203,8 @@ TEST_F(time_line_test, activates_draws_and_removes_at_each_boundary) {
         << "expected " << s.drawn.name << ", got " << describe(drawn);
   }
   EXPECT_TRUE(engine.time_line_finished());
-  EXPECT_TRUE(glfwWindowShouldClose(context->window())) << "nothing left: the window closes";
+  EXPECT_EQ(last_result, demo_engine::frame_result::time_line_over)
+      << "nothing left: the player closes its window";
   EXPECT_EQ(boxes, std::vector<std::string>{});
 }
 

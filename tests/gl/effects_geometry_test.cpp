@@ -40,7 +40,7 @@ protected:
 
   bool prepare(time_line_item_geometry& effect, const std::string& entry_json) {
     EXPECT_TRUE(effect.parse(json(entry_json), 0, 0));
-    if (!effect.load(&owner, *fs, &script_ready, false)) return false;
+    if (!effect.load(&owner.textures, *fs, &script_ready, false)) return false;
     expect_no_gl_error("load");
     const bool started = effect.start(context->width(), context->height(), &script_ready);
     expect_no_gl_error("start");
@@ -208,7 +208,7 @@ TEST_F(geometry_test, script_geometry_seeding_and_time) {
       "onStart": "print('start ' + getGeometry().elements.length + ' ' + getGeometry().vertices[2].y);\n",
       "beforeRender": "print('time ' + getTime());\n"}})")), 0, 0));
   start_capture();
-  ASSERT_TRUE(effect.load(&owner, *fs, &script_ready, false));
+  ASSERT_TRUE(effect.load(&owner.textures, *fs, &script_ready, false));
   ASSERT_TRUE(effect.start(context->width(), context->height(), &script_ready));
   ASSERT_TRUE(effect.render(2.5f, &script_ready));
   EXPECT_EQ(end_capture(), "Scripting Engine: load 4 0.5\nScripting Engine: start 4 1\n"
@@ -253,7 +253,7 @@ TEST_F(geometry_test, compile_reports_name_the_shader_paths) {
     time_line_item_geometry effect;
     ASSERT_TRUE(effect.parse(json(geometry_entry(lower_left, "[0, 1, 2]")), 0, 0));
     start_capture();
-    EXPECT_FALSE(effect.load(&owner, *fs, &script_ready, false));
+    EXPECT_FALSE(effect.load(&owner.textures, *fs, &script_ready, false));
     const std::string printed = end_capture();
     EXPECT_EQ(printed.rfind(c.heading, 0), 0u) << printed;
     EXPECT_NE(printed.find("\n -- --------------------------------------------------- -- \n"), std::string::npos);
@@ -282,7 +282,7 @@ TEST_F(geometry_test, script_failures_show_the_class_messages) {
     const std::string script = std::string("setGeometry(") + upper_right_script + "); throw 1;\\n";
     ASSERT_TRUE(effect.parse(json(geometry_entry(lower_left, "[0, 1, 2]",
         std::string(R"(, "triggers": {")") + c.trigger + R"(": ")" + script + "\"}")), 0, 0));
-    bool ok = effect.load(&owner, *fs, &script_ready, false);
+    bool ok = effect.load(&owner.textures, *fs, &script_ready, false);
     if (ok) ok = effect.start(context->width(), context->height(), &script_ready);
     clear_window(0.0f, 0.0f, 0.0f);
     if (ok) ok = effect.render(4.0f, &script_ready);
@@ -305,7 +305,7 @@ TEST_F(geometry_test, copies_share_names_and_stop_releases_the_render_target) {
   time_line_item_geometry effect;
   ASSERT_TRUE(effect.parse(json(geometry_entry(lower_left, "[0, 1, 2]")), 16, 8));
   start_capture();
-  ASSERT_TRUE(effect.load(&owner, *fs, &script_ready, true));
+  ASSERT_TRUE(effect.load(&owner.textures, *fs, &script_ready, true));
   end_capture();
   const geometry_gl_state names = effect.gl_state();
   EXPECT_NE(names.framebuffer, 0u);

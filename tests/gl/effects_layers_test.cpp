@@ -35,7 +35,7 @@ protected:
   bool prepare(time_line_item_layers& effect, const std::string& entry_json) {
     start_capture();
     const bool parsed = effect.parse(json(entry_json), context->width(), context->height());
-    const bool loaded = parsed && effect.load(&owner, *fs, &script_ready);
+    const bool loaded = parsed && effect.load(&owner.textures, *fs, &script_ready);
     load_output = end_capture();
     EXPECT_TRUE(parsed) << load_output;
     if (!loaded) return false;
@@ -127,7 +127,7 @@ void main() { outColor = vec4(0.2, 0.4, 0.6, 1.0) + texture(layer0, uv); })");
   start_capture();
   ASSERT_TRUE(effect.parse(json(layers_entry(full_layer("data/colour.fs", "[1, 0, 0]") + ", " +
                                              full_layer("data/colour.fs", "[0, 1, 0]"))), 0, 0));
-  ASSERT_TRUE(effect.load(&owner, *fs, &script_ready));
+  ASSERT_TRUE(effect.load(&owner.textures, *fs, &script_ready));
   EXPECT_EQ(end_capture(), "-- Preloading MultiLayer effect\n"
                            "ERROR::FRAMEBUFFER:: Framebuffer is not complete!\n"
                            "ERROR::FRAMEBUFFER:: Framebuffer is not complete!\n");
@@ -224,7 +224,7 @@ TEST_F(layers_test, script_failures_show_the_multilayer_messages) {
     ASSERT_TRUE(effect.parse(json(layers_entry("", std::string(R"(, "triggers": {")") + c.trigger +
                                                        R"(": "throw 2;\n"})")), 8, 8));
     end_capture();
-    bool ok = effect.load(&owner, *fs, &script_ready);
+    bool ok = effect.load(&owner.textures, *fs, &script_ready);
     if (ok) ok = effect.start(context->width(), context->height(), &script_ready);
     clear_window(0.0f, 0.0f, 1.0f);
     if (ok) ok = effect.render(0.0f, &script_ready);
@@ -279,7 +279,7 @@ TEST_F(layers_test, copies_share_the_parts_and_stop_releases_them) {
   const single_shader_gl_state final_gl = effect.state().final_pass.gl_state();
   EXPECT_EQ(copy.state().layers[0].render_texture(), layer.render_texture);
   EXPECT_EQ(assigned.state().final_pass.gl_state().program, final_gl.program);
-  EXPECT_EQ(copy.state().owner, &owner);
+  EXPECT_EQ(copy.state().texture_assets, &owner.textures);
   ASSERT_TRUE(copy.start(context->width(), context->height(), &script_ready));
   ASSERT_TRUE(copy.render(0.0f, &script_ready));
   EXPECT_TRUE(near_colour(read_pixel(5, 5), 255, 255, 255));

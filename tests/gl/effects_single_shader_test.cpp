@@ -20,7 +20,7 @@ protected:
   // Parses, loads and starts an effect for the fragment shader `src`.
   bool prepare(time_line_item_single_shader& effect, const std::string& entry_json) {
     EXPECT_TRUE(effect.parse(json(entry_json)));
-    if (!effect.load(&owner, *fs, &script_ready, false)) return false;
+    if (!effect.load(&owner.textures, *fs, &script_ready, false)) return false;
     expect_no_gl_error("load");
     const bool started = effect.start(context->width(), context->height(), &script_ready);
     expect_no_gl_error("start");
@@ -273,7 +273,7 @@ TEST_F(single_shader_test, load_reports_found_scripts_and_merges_files) {
   time_line_item_single_shader only_before;
   ASSERT_TRUE(only_before.parse(json(R"({"src": "data/plain.fs", "triggers": {"beforeRender": "var b = 1;\n"}})")));
   start_capture();
-  ASSERT_TRUE(only_before.load(&owner, *fs, &script_ready, false));
+  ASSERT_TRUE(only_before.load(&owner.textures, *fs, &script_ready, false));
   EXPECT_EQ(end_capture(), "[SCRIPTED EVENT] singleshader::beforeRender = found! \n");
   only_before.stop();
 
@@ -282,7 +282,7 @@ TEST_F(single_shader_test, load_reports_found_scripts_and_merges_files) {
       "onLoad": "print('load');", "onStart": "print('inline');", "onStartSrc": "data/start.js",
       "afterRenderSrc": "data/start.js", "beforeRender": 7}})")));
   start_capture();
-  ASSERT_TRUE(effect.load(&owner, *fs, &script_ready, false));
+  ASSERT_TRUE(effect.load(&owner.textures, *fs, &script_ready, false));
   EXPECT_EQ(end_capture(),
             "[SCRIPTED EVENT] singleshader::onLoad = found! \n"
             "[SCRIPTED EVENT] singleshader::onStart = found! \n"
@@ -309,9 +309,9 @@ TEST_F(single_shader_test, repeated_load_after_a_failure) {
   time_line_item_single_shader effect;
   ASSERT_TRUE(effect.parse(json(R"({"src": "data/plain.fs", "triggers": {"onLoad": "var tries = 1;", "onLoadSrc": "data/fail.js"}})")));
   start_capture();
-  EXPECT_FALSE(effect.load(&owner, *fs, &script_ready, false));
+  EXPECT_FALSE(effect.load(&owner.textures, *fs, &script_ready, false));
   const single_shader_gl_state first = effect.gl_state();
-  EXPECT_FALSE(effect.load(&owner, *fs, &script_ready, false));
+  EXPECT_FALSE(effect.load(&owner.textures, *fs, &script_ready, false));
   end_capture();
   EXPECT_EQ(effect.triggers.on_load, "var tries = 1;\nthrow 1;\n");
   EXPECT_EQ(error_boxes, std::vector<std::string>(2, "SCRIPT GEOMETRY::ONLOAD failed to execute"));
@@ -359,7 +359,7 @@ TEST_F(single_shader_test, compile_and_link_reports) {
     time_line_item_single_shader effect;
     ASSERT_TRUE(effect.parse(json(R"({"src": "data/f.fs"})")));
     start_capture();
-    EXPECT_FALSE(effect.load(&owner, *fs, &script_ready, false));
+    EXPECT_FALSE(effect.load(&owner.textures, *fs, &script_ready, false));
     const std::string printed = end_capture();
     EXPECT_EQ(printed.rfind(c.heading, 0), 0u) << printed;
     const std::string separator = "\n -- --------------------------------------------------- -- \n";
@@ -406,7 +406,7 @@ TEST_F(single_shader_test, script_failures_show_the_class_messages) {
     ASSERT_TRUE(effect.parse(json(std::string(R"({"src": "data/red.fs", "triggers": {")") +
                                   c.trigger + R"(": "throw new Error('no');\n"}})")));
     start_capture();
-    bool ok = effect.load(&owner, *fs, &script_ready, false);
+    bool ok = effect.load(&owner.textures, *fs, &script_ready, false);
     if (ok) ok = effect.start(context->width(), context->height(), &script_ready);
     clear_window(0.0f, 0.0f, 1.0f);
     if (ok) ok = effect.render(0.0f, &script_ready);
@@ -431,7 +431,7 @@ TEST_F(single_shader_test, failing_on_start_binds_nothing) {
   time_line_item_single_shader effect;
   ASSERT_TRUE(effect.parse(json(R"({"src": "data/red.fs", "triggers": {"onStart": "throw 1;\n"}})")));
   start_capture();
-  ASSERT_TRUE(effect.load(&owner, *fs, &script_ready, false));
+  ASSERT_TRUE(effect.load(&owner.textures, *fs, &script_ready, false));
   end_capture();
   glUseProgram(0);
   glActiveTexture(GL_TEXTURE0);
@@ -453,7 +453,7 @@ TEST_F(single_shader_test, scripts_do_not_run_while_the_engine_is_not_ready) {
   time_line_item_single_shader effect;
   ASSERT_TRUE(effect.parse(json(R"({"src": "data/red.fs", "triggers": {"beforeRender": "print('never');\n"}})")));
   start_capture();
-  ASSERT_TRUE(effect.load(&owner, *fs, &not_ready, false));
+  ASSERT_TRUE(effect.load(&owner.textures, *fs, &not_ready, false));
   ASSERT_TRUE(effect.start(context->width(), context->height(), &not_ready));
   EXPECT_FALSE(effect.render(0.0f, &not_ready));
   EXPECT_FALSE(effect.render(0.0f, nullptr));
@@ -470,7 +470,7 @@ TEST_F(single_shader_test, copies_share_gl_names_and_stop_releases_everything) {
   time_line_item_single_shader original;
   ASSERT_TRUE(original.parse(json(R"({"src": "data/green.fs", "filtering": false})")));
   start_capture();
-  ASSERT_TRUE(original.load(&owner, *fs, &script_ready, false));
+  ASSERT_TRUE(original.load(&owner.textures, *fs, &script_ready, false));
   end_capture();
   const single_shader_gl_state names = original.gl_state();
 
