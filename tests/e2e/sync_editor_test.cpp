@@ -19,12 +19,13 @@
 #include "e2e/e2e_demo.h"
 #include "e2e/e2e_support.h"
 #include "sync/track_file.h"
+#include "unit/sync_editor_bytes.h"
 
 using namespace e2e;
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
+using namespace sync_editor_bytes;
 using steady = std::chrono::steady_clock;
 
 steady::time_point deadline(double seconds) {
@@ -33,45 +34,6 @@ steady::time_point deadline(double seconds) {
 
 const char* const window_pattern = "^Kestrune Demo Engine";
 constexpr double patience = 20.0;
-
-void put_u32(bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-std::uint32_t get_u32(const std::uint8_t* at) {
-  return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
-}
-
-bytes set_key(std::uint32_t track, std::uint32_t row, float value, std::uint8_t type) {
-  bytes out{0};
-  put_u32(out, track);
-  put_u32(out, row);
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  put_u32(out, bits);
-  out.push_back(type);
-  return out;
-}
-
-bytes delete_key(std::uint32_t track, std::uint32_t row) {
-  bytes out{1};
-  put_u32(out, track);
-  put_u32(out, row);
-  return out;
-}
-
-bytes set_row(std::uint32_t row) {
-  bytes out{3};
-  put_u32(out, row);
-  return out;
-}
-
-bytes get_track(const std::string& name) {
-  bytes out{2};
-  put_u32(out, static_cast<std::uint32_t>(name.size()));
-  out.insert(out.end(), name.begin(), name.end());
-  return out;
-}
 
 bytes text_bytes(const std::string& text) { return bytes(text.begin(), text.end()); }
 

@@ -12,27 +12,13 @@
 
 #include "sync/sync_command_reader.h"
 #include "sync/sync_protocol.h"
+#include "unit/sync_editor_bytes.h"
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
-
-void put_u32(bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+using namespace sync_editor_bytes;
 
 bytes greeting() { return bytes{'h', 'e', 'l', 'l', 'o', ',', ' ', 'd', 'e', 'm', 'o', '!'}; }
-
-bytes set_key(std::uint32_t track, std::uint32_t row, float value, std::uint8_t type) {
-  bytes out{0};
-  put_u32(out, track);
-  put_u32(out, row);
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  put_u32(out, bits);
-  out.push_back(type);
-  return out;
-}
 
 bytes joined(std::initializer_list<bytes> parts) {
   bytes out;
