@@ -18,10 +18,6 @@
 
 namespace {
 
-const Json::Value& track_entry(const check_context& context, std::size_t declared_index) {
-  return context.engine.description["sync"]["tracks"][static_cast<Json::ArrayIndex>(declared_index)];
-}
-
 void check_track_files(check_context& context, const sync_settings& settings) {
   const Json::Value& names = context.engine.description["sync"]["tracks"];
   for (Json::ArrayIndex i = 0; i < names.size(); ++i) {
@@ -31,7 +27,7 @@ void check_track_files(check_context& context, const sync_settings& settings) {
     const resource_presence presence = context.resources.find(file);
     if (presence != resource_presence::present) {
       context.problems.add(context.source.problem_at(
-          track_entry(context, i), nullptr, check_severity::warning,
+          names[i], nullptr, check_severity::warning,
           resource_probe::absence_message(file, presence) + check_texts::track_without_file));
       continue;
     }

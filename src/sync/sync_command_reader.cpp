@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sync/sync_format.h"
 #include "sync/sync_texts.h"
 #include "sync/sync_track.h"
 
@@ -14,11 +15,7 @@ std::uint32_t read_u32(const std::uint8_t* at) {
          static_cast<std::uint32_t>(at[2]) << 8 | static_cast<std::uint32_t>(at[3]);
 }
 
-std::string formatted(const char* format, unsigned a, unsigned b = 0) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
-}
+std::string formatted(const char* format, unsigned a, unsigned b = 0) { return sync_formatted(format, a, b); }
 
 // The size of a whole command after its first byte; 0 for an unknown one.
 std::size_t body_size(std::uint8_t code) {

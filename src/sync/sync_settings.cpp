@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "sync/sync_format.h"
 #include "sync/sync_texts.h"
 #include "sync/track_file.h"
 
@@ -96,26 +97,18 @@ private:
       }
       const std::string track = name.asString();
       if (!names.insert(track).second) {
-        report(formatted(sync_texts::track_twice, track.c_str()), at, name);
+        report(sync_formatted(sync_texts::track_twice, track.c_str()), at, name);
         continue;
       }
       const std::string glsl = glsl_track_name(track);
       auto [earlier, added] = by_glsl_name.emplace(glsl, track);
       if (!added) {
-        report(formatted(sync_texts::glsl_name_shared, earlier->second.c_str(), track.c_str(), glsl.c_str()), at,
+        report(sync_formatted(sync_texts::glsl_name_shared, earlier->second.c_str(), track.c_str(), glsl.c_str()), at,
                name);
         continue;
       }
       settings.tracks.push_back(track);
     }
-  }
-
-  template <typename... Args>
-  static std::string formatted(const char* format, Args... args) {
-    const int length = std::snprintf(nullptr, 0, format, args...);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
   }
 };
 

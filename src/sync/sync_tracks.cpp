@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "resources/resource_reader.h"
+#include "sync/sync_format.h"
 #include "sync/sync_texts.h"
 #include "sync/track_file.h"
 
@@ -10,10 +11,7 @@ namespace {
 
 std::string line(const char* format, const std::string& a, const std::string& b,
                  const std::string& c = std::string()) {
-  const int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str(), c.c_str());
-  return text;
+  return sync_formatted(format, a.c_str(), b.c_str(), c.c_str());
 }
 
 std::uint64_t next_revision() {

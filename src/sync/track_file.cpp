@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sync/sync_format.h"
 #include "sync/sync_texts.h"
 
 namespace {
@@ -25,9 +26,7 @@ void write_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 std::string formatted(const char* format, unsigned long long a, unsigned long long b = 0) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
+  return sync_formatted(format, a, b);
 }
 
 }  // namespace
