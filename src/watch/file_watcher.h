@@ -14,6 +14,10 @@ public:
   // the working folder); replaces the earlier set. False when none of them
   // can be watched.
   virtual bool watch(const std::vector<std::string>& names) = 0;
+  // The demo is about to be read. A file that the next watch() names for
+  // the first time and that changes from now on, before that call, is a
+  // change too: an author may save it while the reload still runs.
+  virtual void reading_begins() {}
   // The watched names that changed since the last call, each once; never
   // waits.
   virtual std::vector<std::string> changes() = 0;

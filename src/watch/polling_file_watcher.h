@@ -13,6 +13,7 @@ class polling_file_watcher : public file_watcher {
 public:
   bool watch(const std::vector<std::string>& names) override;
   std::vector<std::string> changes() override;
+  void reading_begins() override;
 
 private:
   struct file_look {
@@ -26,4 +27,8 @@ private:
   static file_look look_at(const std::string& name);
 
   std::map<std::string, file_look> looks;
+  // In the file system's own time unit; files written at or after it are
+  // newer than the reading.
+  std::int64_t reading_began = 0;
+  bool reading = false;
 };

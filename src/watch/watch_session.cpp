@@ -53,6 +53,8 @@ bool watch_session::open(const watch_options& options) {
     return false;
   }
   glfw_started = true;
+  watcher = make_file_watcher();
+  watcher->reading_begins();
   // The description is read first: it gives the window's size.
   load_demo();
   if (!open_window(options)) return false;
@@ -63,7 +65,6 @@ bool watch_session::open(const watch_options& options) {
   }
   // Watching begins before the lines that say the session is ready: a file
   // the author writes once they are read is seen.
-  watcher = make_file_watcher();
   watch_demo_files();
   if (!options.sync_host.empty()) {
     sync_editor = std::make_unique<sync_editor_link>(options.sync_host, options.sync_port, demo_clock_now,
@@ -155,6 +156,7 @@ void watch_session::full_reload() {
   full_reload_requested = false;
   const double at = demo_time();
   problems.new_round();
+  if (watcher) watcher->reading_begins();
   stop_engine();
   load_demo();
   if (demo_ready) start_engine(at);
@@ -187,6 +189,7 @@ void watch_session::take_changes() {
     full_reload();
     return;
   }
+  watcher->reading_begins();
   reloader.apply(*engine, changed, static_cast<float>(demo_time()), !transport.paused());
   watch_demo_files();
 }

@@ -354,12 +354,7 @@ TEST_F(watch_mode, description_problems_are_placed_and_missing_music_keeps_playi
   EXPECT_TRUE(player->wait_for_error_line("watch: data/none.fs: error: \"data/none.fs\" does not exist", patience)) << errors();
   EXPECT_TRUE(player->wait_for_line("watch: data/none.fs: error: \"data/none.fs\" does not exist (the drawn item waits for a change of its files)", patience)) << output();
   write_solid_shader(folder, "data/none.fs", 1, 0, 0);
-  // The Windows player under Wine does not yet notice the missing file when
-  // it appears (it shows the reload line above, then nothing): an open
-  // problem of the polling watcher there, followed up apart.
-  if (!windows_player()) {
-    EXPECT_TRUE(near(centre(red), red)) << output() << errors();
-  }
+  EXPECT_TRUE(near(centre(red), red)) << output() << errors();
 
   press_key(display.name(), window, "Escape");
   EXPECT_TRUE(player->wait_exit(patience));

@@ -118,6 +118,18 @@ TEST_P(file_watchers, follow_a_new_set_of_files) {
   EXPECT_EQ(changes_until(1), names{"data/other.txt"});
 }
 
+// A reload reads files and only then names them to the watcher: a file
+// saved in between is a change, one saved well before is not.
+TEST_P(file_watchers, see_a_file_saved_while_the_demo_was_read) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  watcher->reading_begins();
+  write("data/new.fs", "saved while the demo was read");
+  ASSERT_TRUE(watcher->watch({"data/a.fs", "data/other.txt", "data/new.fs"}));
+  EXPECT_EQ(changes_until(1), names{"data/new.fs"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(watcher->changes(), names{});
+}
+
 // Folders that do not exist yet, folders deleted and made again, and files
 // that are symbolic links to files elsewhere: each change is seen, and the
 // changes after it too.
