@@ -72,11 +72,7 @@ bool demo_engine::init_steps() {
 // read that returned early) has not failed on its own, so it is not
 // reported.
 bool demo_engine::load_demo() {
-  if (loose_files_only) {
-    filesystem.open_loose_files();
-  } else {
-    filesystem.open();
-  }
+  open_files();
   if (stop_signal_received()) return false;
   if (!load_description(filesystem)) {
     if (!stop_signal_received()) show_error_box(core_texts::invalid_description);

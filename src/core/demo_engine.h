@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,21 @@
 struct GLFWwindow;
 enum class script_outcome;
 
-class demo_engine {
-public:
-  // Configuration; the description may change these (see the description
-  // reader for the keys).
+// The description's switches and size. A text read again that leaves one
+// of these keys out keeps the value in force, so a reload sets them aside
+// by copy and puts them back only when the new text fails.
+struct description_settings {
   bool native_screen = true;
   bool windowed = false;
   std::int32_t width = 0;
   std::int32_t height = 0;
   bool pre_load_all = true;
+};
+
+// Everything else reading the description fills in, and the time line built
+// from it: a reload reads into a fresh one and keeps the old one aside until
+// the new text has been read.
+struct description_content {
   std::string default_music;
   std::string on_load;
   std::string on_start;
@@ -37,19 +44,30 @@ public:
   // description.
   std::string on_load_name;
   std::string on_start_name;
-
-  bool script_ready = false;
+  Json::Value description;
+  // Items point at these assets: the list is only ever moved as a whole.
   std::vector<texture_asset> textures;
   std::vector<audio_asset> music_assets;
+  // Every parsed flow entry as it was before anything ran, in description
+  // order; a seek rebuilds the two lists below from it.
+  std::vector<flow_item> flow;
   std::vector<flow_item> active_items;
   std::vector<flow_item> pending_items;
-  // Every parsed flow entry as it was before anything ran, in description
-  // order; a seek rebuilds the two lists from it.
-  std::vector<flow_item> flow;
+
+  // Stops every item of the two lists that is loaded (its GL objects are
+  // released); the lists stay as they are.
+  void stop_loaded_items();
+};
+
+// The configuration and the description's content are the engine's own
+// members, named as the description reader and the time line use them; the
+// two bases only group them for a reload.
+class demo_engine : public description_settings, public description_content {
+public:
+  bool script_ready = false;
   // Read loose files even where a demo archive is present.
   bool loose_files_only = false;
   bool description_loaded = false;
-  Json::Value description;
   demo_filesystem* description_reader = nullptr;
   audio_asset music;
   demo_filesystem filesystem;
@@ -170,6 +188,78 @@ public:
   // whose GL objects are released. False, with `item` untouched, when the
   // new copy does not load or does not start.
   bool rebuild_item(flow_item& item);
+
+  // What a driver asks of the demo besides the frame step (driver_access.cpp).
+  //
+  // The demo's files as the engine reads them: the archive, or the loose
+  // files when `loose_files_only` is set or there is no archive.
+  void open_files();
+  const demo_filesystem& files() const { return filesystem; }
+  // For readers that take the files as they are opened (music, textures).
+  demo_filesystem& files() { return filesystem; }
+
+  // The time line: every item of the description as parsed, in description
+  // order, with its name and times; the item drawn now (the first active
+  // one) or null; the latest start of an item and the latest end.
+  const std::vector<flow_item>& flow_items() const { return flow; }
+  const flow_item* drawn_item() const;
+  double last_item_start() const;
+  double time_line_end() const;
+  // The items a change of files may concern: the active ones, then those
+  // still pending.
+  std::vector<flow_item*> items_in_play();
+  // The parsed entry `item` was built from.
+  const flow_item& prototype_of(const flow_item& item) const;
+  // Puts a loaded item that is not drawn back to its prototype, releasing
+  // its GL objects: it is loaded again when it is drawn.
+  void reset_item(flow_item& item);
+  // Texture images read from `paths` are decoded again by the next load of
+  // an item that uses them.
+  void forget_texture_files(const std::set<std::string>& paths);
+
+  // The music: its file, its position (-1 without music loaded), its
+  // position as a clock and the device's buffer (see audio_asset), and
+  // whether it plays on a device that can drive a clock.
+  const audio_asset& current_music() const { return music; }
+  const std::string& music_file() const { return music.path; }
+  double music_position() const;
+  double music_clock() const { return music.clock_position(); }
+  double music_buffer() const { return music.buffer_seconds(); }
+  bool music_drives_clock() const { return music.on_real_device(); }
+  void play_music() { music.start(); }
+  void pause_music() { music.stop(); }
+  void seek_music(double seconds) { music.seek(seconds); }
+  // The music asset the description's "defaultMusic" names, or null.
+  const audio_asset* default_music_asset() const;
+  // Loads `next` in place of the music (paused, at its start). When it does
+  // not load, the music before it is loaded again and false is returned.
+  bool replace_music(const audio_asset& next);
+
+  // The description's sync tracks, for reading their files and for an
+  // editor that changes their keys while the demo plays.
+  sync_tracks& sync_tracks_in_use() { return tracks; }
+  const sync_tracks& sync_tracks_in_use() const { return tracks; }
+
+  // The description as parsed (null before it is read).
+  const Json::Value& parsed_description() const { return description; }
+  // For an author tool that parses the text itself: `parse` fills the
+  // description in place (its nodes keep their addresses), which is then
+  // read against this engine's files by the description reader's steps.
+  bool parse_description_with(const std::function<bool(Json::Value&)>& parse);
+  // The description's assets as listed, and the name of the default music.
+  const std::vector<texture_asset>& texture_list() const { return textures; }
+  const std::vector<audio_asset>& music_list() const { return music_assets; }
+  const std::string& default_music_name() const { return default_music; }
+  // Decodes texture `index` of the list as an item's load would; the image
+  // stays decoded for the items that use it.
+  bool decode_texture(std::size_t index);
+  // Probes music `index` of the list (see audio_asset::probe).
+  bool probe_music(std::size_t index, double& seconds, std::string& refusal);
+  // Loads every parsed item once, with no script running, and releases it
+  // again: an author tool learns what loading meets.
+  void load_every_item_once();
+  // The window the description asks for.
+  const description_settings& screen_settings() const { return *this; }
 
   // Reading the description (demo_description.cpp, flow_parsing.cpp).
   bool load_description(demo_filesystem& reader);
