@@ -38,17 +38,19 @@ void add_config_script(const Json::Value& configuration, const char* key,
 
 file_set description_files(const demo_engine& engine) {
   file_set files;
-  add_text(core_texts::description_name, engine.filesystem, files);
-  if (engine.description.isObject()) {
-    const Json::Value& configuration = engine.description["configuration"];
-    add_config_script(configuration, "onLoadSrc", engine.filesystem, files);
-    add_config_script(configuration, "onStartSrc", engine.filesystem, files);
+  const demo_filesystem& fs = engine.files();
+  add_text(core_texts::description_name, fs, files);
+  const Json::Value& description = engine.parsed_description();
+  if (description.isObject()) {
+    const Json::Value& configuration = description["configuration"];
+    add_config_script(configuration, "onLoadSrc", fs, files);
+    add_config_script(configuration, "onStartSrc", fs, files);
   }
   return files;
 }
 
 file_set item_files(const flow_item& item, const demo_engine& engine) {
-  const demo_filesystem& fs = engine.filesystem;
+  const demo_filesystem& fs = engine.files();
   file_set files;
   for (const effect_file& file : item.files()) {
     if (file.opened) add_text(file.name, fs, files);
@@ -59,12 +61,13 @@ file_set item_files(const flow_item& item, const demo_engine& engine) {
 
 file_set demo_files(const demo_engine& engine) {
   file_set files = description_files(engine);
-  for (const flow_item& item : engine.flow) {
+  for (const flow_item& item : engine.flow_items()) {
     const file_set used = item_files(item, engine);
     files.insert(used.begin(), used.end());
   }
-  if (!engine.music.path.empty()) files.insert(engine.music.path);
-  for (std::size_t i = 0; i < engine.tracks.size(); ++i) files.insert(engine.tracks.file_name(i));
+  if (!engine.music_file().empty()) files.insert(engine.music_file());
+  const sync_tracks& tracks = engine.sync_tracks_in_use();
+  for (std::size_t i = 0; i < tracks.size(); ++i) files.insert(tracks.file_name(i));
   return files;
 }
 

@@ -58,46 +58,42 @@ demo_reloader::outcome demo_reloader::apply(demo_engine& engine, const file_set&
   std::vector<std::string> names;
   bool failed = false;
 
-  if (!engine.music.path.empty() && changed.count(engine.music.path) != 0) {
-    add_once(files, engine.music.path);
+  const std::string music_file = engine.music_file();
+  if (!music_file.empty() && changed.count(music_file) != 0) {
+    add_once(files, music_file);
     add_once(names, watch_texts::music_name);
-    failed = !reload_music(engine, engine.music, demo_time, music_playing) || failed;
+    failed = !reload_music(engine, engine.current_music(), demo_time, music_playing) || failed;
   }
   // A track's new keys show from the next frame, at the same demo time.
-  for (std::size_t i = 0; i < engine.tracks.size(); ++i) {
-    if (changed.count(engine.tracks.file_name(i)) == 0) continue;
-    add_once(files, engine.tracks.file_name(i));
-    add_once(names, watch_texts::sync_track + engine.tracks.at(i).name());
-    const bool read = engine.tracks.reload(i, engine.filesystem,
-                                           [this](const std::string& line) { problems.report(line); });
+  sync_tracks& tracks = engine.sync_tracks_in_use();
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (changed.count(tracks.file_name(i)) == 0) continue;
+    add_once(files, tracks.file_name(i));
+    add_once(names, watch_texts::sync_track + tracks.at(i).name());
+    const bool read = tracks.reload(i, engine.files(),
+                                    [this](const std::string& line) { problems.report(line); });
     failed = !read || failed;
   }
-  // Images are decoded again by the next load of an item that uses them.
-  for (texture_asset& texture : engine.textures) {
-    if (changed.count(texture.path) != 0) texture.unload();
-  }
-  const flow_item* drawn = engine.active_items.empty() ? nullptr : &engine.active_items.front();
-  for (std::vector<flow_item>* list : {&engine.active_items, &engine.pending_items}) {
-    for (flow_item& item : *list) {
-      const file_set used = item_files(item, engine);
-      bool affected = false;
-      for (const std::string& name : changed) {
-        if (used.count(name) == 0) continue;
-        add_once(files, name);
-        affected = true;
-      }
-      if (!affected) continue;
-      add_once(names, shown_name(item));
-      if (!item.is_loaded()) {
-        item.load_failed = false;  // the frame loop tries it again
-      } else if (&item == drawn) {
-        if (!rebuild_drawn_item(engine, item)) failed = true;
-      } else {
-        // An item that is not drawn now is loaded when it is: building it
-        // here would disturb the GL state of the item that is drawn.
-        item.stop();
-        item = engine.flow[item.flow_position];
-      }
+  engine.forget_texture_files(changed);
+  const flow_item* drawn = engine.drawn_item();
+  for (flow_item* item : engine.items_in_play()) {
+    const file_set used = item_files(*item, engine);
+    bool affected = false;
+    for (const std::string& name : changed) {
+      if (used.count(name) == 0) continue;
+      add_once(files, name);
+      affected = true;
+    }
+    if (!affected) continue;
+    add_once(names, shown_name(*item));
+    if (!item->is_loaded()) {
+      item->load_failed = false;  // the frame loop tries it again
+    } else if (item == drawn) {
+      if (!rebuild_drawn_item(engine, *item)) failed = true;
+    } else {
+      // An item that is not drawn now is loaded when it is: building it
+      // here would disturb the GL state of the item that is drawn.
+      engine.reset_item(*item);
     }
   }
   if (files.empty()) return outcome::nothing;
@@ -119,19 +115,16 @@ demo_reloader::outcome demo_reloader::reload_description(demo_engine& engine, fl
     return outcome::failed;
   }
   // The music continues unless the description now names another file.
-  const audio_asset* chosen = nullptr;
-  for (const audio_asset& asset : engine.music_assets) {
-    if (asset.ref == engine.default_music && chosen == nullptr) chosen = &asset;
-  }
+  const audio_asset* chosen = engine.default_music_asset();
   const std::size_t music_mark = problems.count();
-  const bool music_kept = chosen == nullptr || chosen->path == engine.music.path ||
+  const bool music_kept = chosen == nullptr || chosen->path == engine.music_file() ||
                           reload_music(engine, *chosen, demo_time, music_playing);
   const std::size_t seek_mark = problems.count();
   const bool drawn = engine.seek(demo_time);
-  std::cout << watch_texts::reloaded << core_texts::description_name << ": " << engine.flow.size()
+  std::cout << watch_texts::reloaded << core_texts::description_name << ": " << engine.flow_items().size()
             << watch_texts::items << time_text(demo_time) << " (" << drawn_item_name(engine)
             << ")" << std::endl;
-  if (!music_kept) report_failure(engine.music.path, music_mark);
+  if (!music_kept) report_failure(engine.music_file(), music_mark);
   if (!drawn) {
     // The new time line stands; its drawn item waits for a change of its files.
     std::string problem = problems.first_since(seek_mark);
@@ -152,21 +145,15 @@ bool demo_reloader::reload_music(demo_engine& engine, const audio_asset& chosen,
   audio_asset next = chosen;
   double seconds = 0.0;
   std::string refusal;
-  if (!next.probe(engine.filesystem, seconds, refusal)) {
+  if (!next.probe(engine.files(), seconds, refusal)) {
     problems.report(next.path + ": " + core_texts::music_load_failed +
                     (refusal.empty() ? std::string() : " (" + refusal + ")"));
     return false;
   }
-  const audio_asset previous = engine.music;
-  engine.music = next;
-  const bool loaded = engine.music.load(engine.filesystem);
-  if (!loaded) {
-    problems.report(next.path + ": " + core_texts::music_load_failed);
-    engine.music = previous;
-    engine.music.load(engine.filesystem);
-  }
-  engine.music.seek(demo_time);
-  if (music_playing) engine.music.start();
+  const bool loaded = engine.replace_music(next);
+  if (!loaded) problems.report(next.path + ": " + core_texts::music_load_failed);
+  engine.seek_music(demo_time);
+  if (music_playing) engine.play_music();
   return loaded;
 }
 
@@ -181,8 +168,7 @@ bool demo_reloader::rebuild_drawn_item(demo_engine& engine, flow_item& item) {
   swap_error_box_handler(std::move(previous));
   const script_failure& failure = script_engine_last_failure();
   if (failure.count != failures_before) {
-    const std::string place = script_failure_place(engine.flow[item.flow_position], failure,
-                                                   engine.filesystem);
+    const std::string place = script_failure_place(engine.prototype_of(item), failure, engine.files());
     if (!place.empty()) {
       problems.report(place);
       return rebuilt;
@@ -200,11 +186,11 @@ void demo_reloader::report_failure(const std::string& files, std::size_t problem
 
 bool seek_demo(demo_engine& engine, float demo_time) {
   const bool drawn = engine.seek(demo_time);
-  engine.music.seek(demo_time);
+  engine.seek_music(demo_time);
   return drawn;
 }
 
 std::string drawn_item_name(const demo_engine& engine) {
-  if (engine.active_items.empty()) return watch_texts::nothing_drawn;
-  return shown_name(engine.active_items.front());
+  const flow_item* drawn = engine.drawn_item();
+  return drawn != nullptr ? shown_name(*drawn) : watch_texts::nothing_drawn;
 }

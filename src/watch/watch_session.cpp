@@ -1,7 +1,5 @@
 #include "watch/watch_session.h"
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -38,7 +36,7 @@ constexpr const char* archive_name = "demo.dat";
 watch_session::watch_session()
     : transport(demo_clock_now),
       problems([this]() -> const demo_filesystem* {
-        return engine ? &engine->filesystem : nullptr;
+        return engine ? &engine->files() : nullptr;
       }),
       reloader(problems),
       changes(quiet_ns, longest_wait_ns) {}
@@ -89,7 +87,7 @@ void watch_session::load_demo() {
     return;
   }
   // The files are still looked at to know what to watch.
-  engine->filesystem.open_loose_files();
+  engine->open_files();
   demo_ready = false;
 }
 
@@ -97,9 +95,10 @@ bool watch_session::open_window(const watch_options& options) {
   window_width = options.width;
   window_height = options.height;
   if (window_width <= 0 || window_height <= 0) {
-    const bool configured = demo_ready && !engine->native_screen && engine->width > 0 && engine->height > 0;
-    window_width = configured ? engine->width : default_width;
-    window_height = configured ? engine->height : default_height;
+    const description_settings asked = demo_ready ? engine->screen_settings() : description_settings{};
+    const bool configured = !asked.native_screen && asked.width > 0 && asked.height > 0;
+    window_width = configured ? asked.width : default_width;
+    window_height = configured ? asked.height : default_height;
   }
   window_settings settings;
   settings.width = window_width;
@@ -142,11 +141,7 @@ bool watch_session::start_engine(double at) {
 
 void watch_session::stop_engine() {
   if (!engine) return;
-  for (std::vector<flow_item>* list : {&engine->active_items, &engine->pending_items}) {
-    for (flow_item& item : *list) {
-      if (item.is_loaded()) item.stop();
-    }
-  }
+  engine->stop_loaded_items();
   if (demo_ready) engine->shutdown();
   engine.reset();
   demo_ready = false;
@@ -211,7 +206,7 @@ bool watch_session::step() {
   // Watch mode goes on when the time line is over, since a change may give
   // it something to show again; without an item drawn the frame is black.
   watching.drawn = [this](float) {
-    if (!demo_ready || engine->active_items.empty()) {
+    if (!demo_ready || engine->drawn_item() == nullptr) {
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -239,7 +234,7 @@ bool watch_session::step() {
 void watch_session::follow_sync_editor() {
   if (!sync_editor) return;
   sync_editor_requests asked;
-  sync_editor->update(demo_ready ? &engine->tracks : nullptr, demo_time(), asked);
+  sync_editor->update(demo_ready ? &engine->sync_tracks_in_use() : nullptr, demo_time(), asked);
   if (asked.seek) seek(asked.seek_to);
   if (asked.set_pause && asked.paused != paused()) toggle_pause();
   sync_editor_state = sync_editor->state_text();
@@ -254,11 +249,11 @@ void watch_session::seek(double seconds) {
 }
 
 double watch_session::music_position() const {
-  return demo_ready && engine->music.loaded ? engine->music.position() : -1.0;
+  return demo_ready ? engine->music_position() : -1.0;
 }
 
 double watch_session::music_buffer() const {
-  return demo_ready ? engine->music.buffer_seconds() : 0.0;
+  return demo_ready ? engine->music_buffer() : 0.0;
 }
 
 void watch_session::show_overlay(bool shown) {
@@ -269,8 +264,8 @@ void watch_session::prepare_overlay(float time) {
   overlay_view view;
   view.time = time;
   if (demo_ready) {
-    view.flow = &engine->flow;
-    view.drawn = engine->active_items.empty() ? nullptr : &engine->active_items.front();
+    view.flow = &engine->flow_items();
+    view.drawn = engine->drawn_item();
   }
   view.paused = transport.paused();
   view.looping = transport.looping();
@@ -340,12 +335,7 @@ void watch_session::apply_key(int key, int mods) {
 }
 
 double watch_session::last_item_start() const {
-  double start = 0.0;
-  if (!demo_ready) return start;
-  for (const flow_item& item : engine->flow) {
-    if (std::isfinite(item.start_time)) start = std::max(start, static_cast<double>(item.start_time));
-  }
-  return start;
+  return demo_ready ? engine->last_item_start() : 0.0;
 }
 
 void watch_session::toggle_full_screen() {

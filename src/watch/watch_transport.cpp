@@ -12,12 +12,12 @@
 watch_transport::watch_transport(std::function<std::int64_t()> now_ns) : clock(std::move(now_ns)) {}
 
 bool watch_transport::music_is_master(const demo_engine* engine) {
-  return engine != nullptr && engine->music.on_real_device();
+  return engine != nullptr && engine->music_drives_clock();
 }
 
 double watch_transport::time(const demo_engine* engine) const {
   if (clock.paused() || !music_is_master(engine)) return clock.seconds();
-  return engine->music.clock_position();
+  return engine->music_clock();
 }
 
 double watch_transport::frame_time(demo_engine* engine) {
@@ -35,7 +35,7 @@ double watch_transport::frame_time(demo_engine* engine) {
 void watch_transport::place(demo_engine& engine, double seconds) {
   seek_demo(engine, static_cast<float>(seconds));
   clock.set(seconds);
-  if (!clock.paused()) engine.music.start();
+  if (!clock.paused()) engine.play_music();
 }
 
 void watch_transport::seek(demo_engine* engine, double seconds) {
@@ -52,7 +52,7 @@ void watch_transport::toggle_pause(demo_engine* engine) {
     const double now = time(engine);
     clock.set(now);
     clock.pause();
-    if (engine != nullptr) engine->music.stop();
+    if (engine != nullptr) engine->pause_music();
     std::cout << watch_texts::paused_at << time_text(now) << std::endl;
     return;
   }
@@ -62,8 +62,8 @@ void watch_transport::toggle_pause(demo_engine* engine) {
   if (engine != nullptr) {
     // What the device was handed before the pause is not heard again: the
     // music goes on from exactly the paused time.
-    engine->music.seek(now);
-    engine->music.start();
+    engine->seek_music(now);
+    engine->play_music();
   }
   std::cout << watch_texts::playing_from << time_text(now) << std::endl;
 }
