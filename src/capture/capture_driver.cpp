@@ -92,12 +92,6 @@ float frame_time(double from, std::int64_t k, std::int32_t fps) {
   return static_cast<float>(from + static_cast<double>(k) / static_cast<double>(fps));
 }
 
-double flow_end(const demo_engine& engine) {
-  double end = 0.0;
-  for (const flow_item& item : engine.flow) end = std::max(end, static_cast<double>(item.end_time));
-  return end;
-}
-
 }  // namespace
 
 capture_driver::capture_driver(capture_options options) : options_(std::move(options)) {}
@@ -131,26 +125,27 @@ capture_status capture_driver::run() {
   std::int32_t width = options_.width;
   std::int32_t height = options_.height;
   if (width <= 0 || height <= 0) {
-    const bool configured = (engine.windowed || !engine.native_screen) && engine.width > 0 && engine.height > 0;
-    width = configured ? engine.width : fallback_width;
-    height = configured ? engine.height : fallback_height;
+    const description_settings& asked = engine.screen_settings();
+    const bool configured = (asked.windowed || !asked.native_screen) && asked.width > 0 && asked.height > 0;
+    width = configured ? asked.width : fallback_width;
+    height = configured ? asked.height : fallback_height;
   }
   if (output.kind() != output_kind::png_sequence && (width % 2 != 0 || height % 2 != 0)) {
     fail_line(capture_texts::odd_size + size_text(width, height));
     return capture_status::usage;
   }
   const double from = options_.from;
-  const double to = options_.to >= 0.0 ? options_.to : flow_end(engine);
+  const double to = options_.to >= 0.0 ? options_.to : engine.time_line_end();
   // Before any conversion to integers: NaN fails every comparison.
   const auto capturable = [](double t) { return t >= 0.0 && t <= latest_capture_time; };
   if (!capturable(from) || !capturable(to) || std::isnan(options_.to)) {
     fail_line(capture_texts::past_latest + seconds_text(latest_capture_time) + capture_texts::give_to +
-              seconds_text(flow_end(engine)) + " s)");
+              seconds_text(engine.time_line_end()) + " s)");
     return capture_status::usage;
   }
   const std::int64_t total = frame_count(from, to, options_.fps);
   if (from >= to || total <= 0) {
-    fail_line(capture_texts::empty_range + seconds_text(flow_end(engine)) + " s)");
+    fail_line(capture_texts::empty_range + seconds_text(engine.time_line_end()) + " s)");
     return capture_status::usage;
   }
   const double seconds = static_cast<double>(total) / options_.fps;
@@ -171,8 +166,8 @@ capture_status capture_driver::run() {
   glViewport(0, 0, width, height);
 
   soundtrack music;
-  if (!music.load(engine.filesystem, engine.music.path, from, seconds)) {
-    fail_line(capture_texts::music_failed + engine.music.path);
+  if (!music.load(engine.files(), engine.music_file(), from, seconds)) {
+    fail_line(capture_texts::music_failed + engine.music_file());
     return capture_status::failed;
   }
 
