@@ -14,11 +14,11 @@ namespace {
 
 void check_textures(check_context& context, bool verbose) {
   demo_engine& engine = context.engine;
-  const std::vector<const Json::Value*> elements = asset_elements(engine.description, "textures");
-  for (std::size_t i = 0; i < elements.size() && i < engine.textures.size(); ++i) {
-    texture_asset& texture = engine.textures[i];
+  const std::vector<const Json::Value*> elements = asset_elements(engine.parsed_description(), "textures");
+  for (std::size_t i = 0; i < elements.size() && i < engine.texture_list().size(); ++i) {
+    const texture_asset& texture = engine.texture_list()[i];
     if (context.resources.find(texture.path) != resource_presence::present) continue;
-    if (!texture.load(engine.filesystem)) {
+    if (!engine.decode_texture(i)) {
       context.problems.add(context.source.problem_at(*elements[i], "path", check_severity::error,
                                                      check_texts::texture_not_decoded));
     } else if (verbose) {
@@ -33,15 +33,15 @@ void check_textures(check_context& context, bool verbose) {
 
 void check_music(check_context& context, bool verbose) {
   demo_engine& engine = context.engine;
-  const std::vector<const Json::Value*> elements = asset_elements(engine.description, "music");
-  for (std::size_t i = 0; i < elements.size() && i < engine.music_assets.size(); ++i) {
-    audio_asset& music = engine.music_assets[i];
-    if (music.ref != engine.default_music) continue;
+  const std::vector<const Json::Value*> elements = asset_elements(engine.parsed_description(), "music");
+  for (std::size_t i = 0; i < elements.size() && i < engine.music_list().size(); ++i) {
+    const audio_asset& music = engine.music_list()[i];
+    if (music.ref != engine.default_music_name()) continue;
     if (context.resources.find(music.path) == resource_presence::present) {
       double seconds = 0.0;
       std::string refusal;
-      if (!music.probe(engine.filesystem, seconds, refusal)) {
-        const bool archive = engine.filesystem.state() == state_archive;
+      if (!engine.probe_music(i, seconds, refusal)) {
+        const bool archive = engine.files().state() == state_archive;
         const std::string why = !refusal.empty() ? check_texts::music_refused + refusal
                                 : archive        ? check_texts::music_not_mp3
                                                  : check_texts::music_not_decoded;

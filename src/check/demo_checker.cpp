@@ -69,9 +69,9 @@ description_reading read_description(demo_engine& engine, const resource_probe& 
 
 void check_everything(const check_options& options, problem_list& problems) {
   demo_engine engine;
-  engine.filesystem.open();
-  check_archive(engine.filesystem, problems);
-  const resource_probe resources(engine.filesystem);
+  engine.open_files();
+  check_archive(engine.files(), problems);
+  const resource_probe resources(engine.files());
   description_source source;
   const description_reading reading = read_description(engine, resources, source, problems);
   if (!reading.readable) return;
@@ -126,8 +126,9 @@ bool check_loose_description(problem_list& problems) {
   const quiet_output quiet;
   try {
     demo_engine engine;
-    engine.filesystem.open_loose_files();
-    const resource_probe resources(engine.filesystem);
+    engine.loose_files_only = true;
+    engine.open_files();
+    const resource_probe resources(engine.files());
     description_source source;
     return read_description(engine, resources, source, problems).readable;
   } catch (const std::exception& error) {

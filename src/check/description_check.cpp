@@ -39,11 +39,12 @@ description_reading check_description(const std::string& expanded, const source_
                                       demo_engine& engine, description_source& source,
                                       problem_list& problems) {
   description_reading reading;
-  if (!source.parse(expanded, origins, engine.description)) {
+  const auto parse = [&](Json::Value& root) { return source.parse(expanded, origins, root); };
+  if (!engine.parse_description_with(parse)) {
     problems.add(source.syntax_error());
     return reading;
   }
-  const Json::Value& root = engine.description;
+  const Json::Value& root = engine.parsed_description();
   std::set<long> dropped_entries;
   set_description_problem_sink([&](const Json::Value& at, const char* key,
                                    description_severity severity, const std::string& message) {
@@ -56,14 +57,13 @@ description_reading check_description(const std::string& expanded, const source_
       if (index >= 0) dropped_entries.insert(index);
     }
   });
-  engine.description_reader = &engine.filesystem;
-  reading.readable = parse_configuration(root, engine, engine.filesystem) || root.isObject();
+  reading.readable = parse_configuration(root, engine, engine.files()) || root.isObject();
   if (reading.readable) {
     parse_assets(root, engine);
     engine.parse_flow();
   }
   set_description_problem_sink(nullptr);
   if (reading.readable)
-    reading.item_entries = match_item_entries(root, dropped_entries, engine.flow.size());
+    reading.item_entries = match_item_entries(root, dropped_entries, engine.flow_items().size());
   return reading;
 }

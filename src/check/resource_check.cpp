@@ -38,7 +38,7 @@ void check_shader_files(check_context& context, const checked_part& part) {
 }
 
 void check_asset_files(check_context& context, const char* list_key) {
-  for (const Json::Value* element : asset_elements(context.engine.description, list_key)) {
+  for (const Json::Value* element : asset_elements(context.engine.parsed_description(), list_key)) {
     const std::string name = (*element)["path"].asString();
     const resource_presence presence = context.resources.find(name);
     if (presence != resource_presence::present) report_absent(context, *element, "path", name, presence);
@@ -49,7 +49,7 @@ void check_asset_files(check_context& context, const char* list_key) {
 
 void check_resources(check_context& context) {
   for (std::size_t i = 0; i < context.item_entries.size(); ++i)
-    for (const checked_part& part : parts_of(context.engine.flow[i], *context.item_entries[i]))
+    for (const checked_part& part : parts_of(context.engine.flow_items()[i], *context.item_entries[i]))
       check_shader_files(context, part);
   check_asset_files(context, "textures");
   check_asset_files(context, "music");

@@ -83,14 +83,14 @@ void check_triggers(check_context& context, const Json::Value& node) {
 
 void check_scripts(check_context& context) {
   const Json::Value* configuration =
-      description_source::member(context.engine.description, "configuration");
+      description_source::member(context.engine.parsed_description(), "configuration");
   if (configuration != nullptr && configuration->isObject())
     for (const script_keys& keys : demo_scripts) check_script(context, *configuration, keys);
   for (std::size_t i = 0; i < context.item_entries.size(); ++i) {
     const Json::Value& entry = *context.item_entries[i];
     check_triggers(context, entry);
     const Json::Value* layers = description_source::member(entry, "layers");
-    if (context.engine.flow[i].type == effect_layers && layers != nullptr && layers->isArray())
+    if (context.engine.flow_items()[i].type == effect_layers && layers != nullptr && layers->isArray())
       for (const Json::Value& layer : *layers) check_triggers(context, layer);
   }
 }

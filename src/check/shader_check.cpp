@@ -47,11 +47,7 @@ std::vector<failure_record> load_every_item(demo_engine& engine) {
     failures.push_back(failure_record{failure.failed_stage, failure.name, failure.log});
   });
   set_error_box_handler([](const std::string&) {});
-  bool script_ready = false;
-  for (flow_item& item : engine.flow) {
-    item.load(engine.filesystem, &script_ready);
-    item.stop();
-  }
+  engine.load_every_item_once();
   set_error_box_handler(nullptr);
   set_shader_failure_observer(nullptr);
   return failures;

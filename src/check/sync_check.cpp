@@ -19,7 +19,7 @@
 namespace {
 
 void check_track_files(check_context& context, const sync_settings& settings) {
-  const Json::Value& names = context.engine.description["sync"]["tracks"];
+  const Json::Value& names = context.engine.parsed_description()["sync"]["tracks"];
   for (Json::ArrayIndex i = 0; i < names.size(); ++i) {
     if (!names[i].isString()) continue;
     const std::string track = names[i].asString();
@@ -33,7 +33,7 @@ void check_track_files(check_context& context, const sync_settings& settings) {
     }
     std::vector<sync_key> keys;
     std::string damage;
-    if (!decode_track_file(read_resource(context.engine.filesystem, file), keys, damage)) {
+    if (!decode_track_file(read_resource(context.engine.files(), file), keys, damage)) {
       check_problem problem;
       problem.where.file = file;
       problem.message = check_texts::track_damaged + damage;
@@ -71,7 +71,7 @@ void check_uniforms(check_context& context, const sync_settings& settings) {
   for (const std::string& track : settings.tracks) set.insert(glsl_track_name(track));
   std::set<std::string> shaders;
   for (std::size_t i = 0; i < context.item_entries.size(); ++i) {
-    for (const checked_part& part : parts_of(context.engine.flow[i], *context.item_entries[i])) {
+    for (const checked_part& part : parts_of(context.engine.flow_items()[i], *context.item_entries[i])) {
       for (const checked_part::named_shader& shader : part.shaders) shaders.insert(shader.name);
     }
   }
@@ -85,7 +85,7 @@ void check_uniforms(check_context& context, const sync_settings& settings) {
 void check_sync(check_context& context) {
   sync_settings settings;
   std::vector<sync_settings_problem> problems;
-  const sync_block block = read_sync_settings(context.engine.description, settings, problems);
+  const sync_block block = read_sync_settings(context.engine.parsed_description(), settings, problems);
   for (const sync_settings_problem& problem : problems) {
     context.problems.add(context.source.problem_at(*problem.at, problem.key, check_severity::error, problem.message));
   }

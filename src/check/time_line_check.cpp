@@ -20,7 +20,7 @@ std::string seconds(double value) {
 // "flow[2] (\"tunnel\")": how a message names another entry.
 std::string entry_name(const check_context& context, std::size_t item) {
   const std::string path = context.source.path_of(*context.item_entries[item]);
-  const std::string& name = context.engine.flow[item].name;
+  const std::string& name = context.engine.flow_items()[item].name;
   return name.empty() ? path : path + " (\"" + name + "\")";
 }
 
@@ -34,7 +34,7 @@ void warn(check_context& context, std::size_t item, const char* key, const std::
 // active from its start on. So it is never drawn when one of them lasts at
 // least as long as it does.
 void check_spans(check_context& context) {
-  const std::vector<flow_item>& flow = context.engine.flow;
+  const std::vector<flow_item>& flow = context.engine.flow_items();
   for (std::size_t j = 0; j < flow.size(); ++j) {
     const flow_item& item = flow[j];
     if (!(item.end_time > item.start_time)) {
@@ -57,7 +57,7 @@ void check_spans(check_context& context) {
 
 void check_music_end(check_context& context) {
   if (context.music_seconds < 0.0) return;
-  const std::vector<flow_item>& flow = context.engine.flow;
+  const std::vector<flow_item>& flow = context.engine.flow_items();
   for (std::size_t i = 0; i < flow.size(); ++i) {
     if (!(flow[i].start_time > context.music_seconds)) continue;
     warn(context, i, "start",
@@ -85,10 +85,10 @@ void check_indices(check_context& context, const checked_part& part) {
 }  // namespace
 
 void check_time_line(check_context& context) {
-  if (context.item_entries.size() != context.engine.flow.size()) return;
+  if (context.item_entries.size() != context.engine.flow_items().size()) return;
   check_spans(context);
   check_music_end(context);
   for (std::size_t i = 0; i < context.item_entries.size(); ++i)
-    for (const checked_part& part : parts_of(context.engine.flow[i], *context.item_entries[i]))
+    for (const checked_part& part : parts_of(context.engine.flow_items()[i], *context.item_entries[i]))
       check_indices(context, part);
 }
