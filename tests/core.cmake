@@ -12,5 +12,6 @@ kestrune_add_test(core_unit_tests
 # stepped times, and seeking.
 kestrune_add_test(core_gl_tests
   SOURCES gl/gl_test_context.cpp gl/core_time_line_test.cpp gl/core_seek_test.cpp
+    gl/core_reload_test.cpp
   MODULES core effects assets scripting resources sync
   LIBS PkgConfig::GLFW3)
