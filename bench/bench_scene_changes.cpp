@@ -33,6 +33,7 @@
 #include <map>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -128,15 +129,27 @@ bool play_once(played_run& run) {
   return !run.frame_ms.empty();
 }
 
-// The median frame of the frames the stepping would give without the quiet
-// windows: those are measured, not counted, so that they do not move the
-// figure the goal is set for.
+// The median frame as the stepping would give it without the quiet
+// windows: their frames come at a near step where it would have taken a far
+// one, so each counts for the part of a far step it stands for, and the
+// figure the goal is set for stays what it was.
 double median_frame(const played_run& run) {
-  std::vector<double> counted;
+  std::vector<std::pair<double, double>> weighted;  // frame, weight
+  double total = 0.0;
   for (std::size_t i = 0; i < run.frame_ms.size(); ++i) {
-    if (!within(run.demo_times[i], run.quiet, window_seconds + far_step)) counted.push_back(run.frame_ms[i]);
+    const bool quiet = within(run.demo_times[i], run.quiet, window_seconds + far_step) &&
+                       !within(run.demo_times[i], run.changes, window_seconds + far_step);
+    const double weight = quiet ? near_step / far_step : 1.0;
+    weighted.emplace_back(run.frame_ms[i], weight);
+    total += weight;
   }
-  return median(counted);
+  std::sort(weighted.begin(), weighted.end());
+  double reached = 0.0;
+  for (const auto& [frame, weight] : weighted) {
+    reached += weight;
+    if (reached > total / 2.0) return frame;
+  }
+  return weighted.empty() ? 0.0 : weighted.back().first;
 }
 
 // Each item's median frame over its frames away from every change.
