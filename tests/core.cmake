@@ -11,6 +11,6 @@ kestrune_add_test(core_unit_tests
 # The engine's time line in a GL context (needs a display): frames at
 # stepped times, and seeking.
 kestrune_add_test(core_gl_tests
-  SOURCES gl/gl_test_context.cpp gl/core_time_line_test.cpp gl/core_seek_test.cpp
+  SOURCES gl/gl_test_context.cpp gl/core_time_line_test.cpp gl/core_seek_test.cpp gl/core_spectrum_test.cpp
   MODULES core effects spectrum assets scripting resources sync
   LIBS PkgConfig::GLFW3)
