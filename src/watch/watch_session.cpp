@@ -270,6 +270,12 @@ void watch_session::prepare_overlay(float time) {
   view.time = time;
   if (demo_ready) {
     view.flow = &engine->flow;
+    if (engine->spectrum.computed()) {
+      // The lowest quarter of the bins: up to 5.5 kHz at 44.1 kHz, where the
+      // music mostly is.
+      view.spectrum = engine->spectrum.rows();
+      view.spectrum_bins = spectrum_width / 4;
+    }
     view.drawn = engine->active_items.empty() ? nullptr : &engine->active_items.front();
   }
   view.paused = transport.paused();

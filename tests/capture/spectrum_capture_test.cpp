@@ -72,13 +72,13 @@ bool write_spectrum_demo(const e2e::temp_folder& folder) {
   return fs::exists(dir / "data/tones.mp3");
 }
 
-// The height of each column's bar, read from pixels whose top-left corner is
-// (`left`, `top`) of a width x height picture.
+// The height of each column's bar in a picture `rows` high, given the red
+// of its pixels (x, y from the top left).
 template <typename pixel_at>
-std::vector<int> bar_heights(pixel_at at) {
+std::vector<int> bar_heights(pixel_at at, int rows = height) {
   std::vector<int> heights(width, 0);
   for (int x = 0; x < width; ++x) {
-    for (int y = height - 1; y >= 0 && at(x, y) > 128; --y) ++heights[static_cast<std::size_t>(x)];
+    for (int y = rows - 1; y >= 0 && at(x, y) > 128; --y) ++heights[static_cast<std::size_t>(x)];
   }
   return heights;
 }
@@ -201,7 +201,10 @@ TEST_F(spectrum_end_to_end, the_player_shows_what_the_capture_shows) {
 }
 
 TEST_F(spectrum_end_to_end, watch_after_a_seek_shows_the_captured_frame) {
-  e2e::player_process run(demo_->path(), display_->name(), {"SDL_AUDIODRIVER=dummy"}, {"watch", "--at", "4"});
+  // Tall enough that the overlay, with its spectrum strip, stays above the
+  // bars.
+  e2e::player_process run(demo_->path(), display_->name(), {"SDL_AUDIODRIVER=dummy"},
+                          {"watch", "--at", "4", "--window", std::to_string(width) + "x320"});
   const std::string window = e2e::wait_for_window(display_->name(), "^Kestrune Demo Engine", patience);
   ASSERT_FALSE(window.empty()) << run.stdout_text() << run.stderr_text();
   const e2e::rect place = e2e::window_geometry(display_->name(), window);
@@ -217,9 +220,28 @@ TEST_F(spectrum_end_to_end, watch_after_a_seek_shows_the_captured_frame) {
   for (int attempt = 0; attempt < 50 && shown != captured; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const e2e::screenshot shot = e2e::take_screenshot(*display_);
-    shown = bar_heights([&](int x, int y) { return shot.at(place.x + x, place.y + y).r; });
+    shown = bar_heights([&](int x, int y) { return shot.at(place.x + x, place.y + y).r; }, place.height);
   }
   EXPECT_EQ(shown, captured);
+
+  // Shown, the overlay's strip draws the same spectrum in ImGui's histogram
+  // colour: its tallest column is the 2 kHz tone's, 93 of the 128 bins it
+  // shows along the strip.
+  e2e::press_key(display_->name(), window, "Tab");
+  std::vector<int> strip;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+  do {
+    const e2e::screenshot shot = e2e::take_screenshot(*display_);
+    strip.assign(static_cast<std::size_t>(place.width), 0);
+    for (int y = 0; y < place.height - bar_room; ++y) {
+      for (int x = 0; x < place.width; ++x) {
+        if (e2e::near(shot.at(place.x + x, place.y + y), {230, 179, 0}, 40)) ++strip[static_cast<std::size_t>(x)];
+      }
+    }
+  } while (*std::max_element(strip.begin(), strip.end()) <= 4 && std::chrono::steady_clock::now() < end);
+  const auto peak = std::max_element(strip.begin(), strip.end());
+  EXPECT_GT(*peak, 4) << "the overlay shows the spectrum";
+  EXPECT_NEAR(static_cast<double>(peak - strip.begin()) / place.width, 93.0 / 128.0, 0.1);
   e2e::press_key(display_->name(), window, "Escape");
   EXPECT_TRUE(run.wait_exit(patience));
 }
