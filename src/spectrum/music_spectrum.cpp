@@ -1,14 +1,17 @@
 #include "spectrum/music_spectrum.h"
 
+void music_spectrum::prepare(demo_filesystem& fs, const std::string& music_path) {
+  if (decoded && decoded_path == music_path) return;
+  // Music that does not decode stays silent; the player has said so when it
+  // loaded it.
+  if (music_path.empty() || !samples.load(fs, music_path)) samples.clear();
+  decoded_path = music_path;
+  decoded = true;
+}
+
 void music_spectrum::update(demo_filesystem& fs, const std::string& music_path, double seconds,
                             float smoothing) {
-  if (!decoded || decoded_path != music_path) {
-    // Music that does not decode stays silent; the player has said so
-    // when it loaded it.
-    if (music_path.empty() || !samples.load(fs, music_path)) samples.clear();
-    decoded_path = music_path;
-    decoded = true;
-  }
+  prepare(fs, music_path);
   analyzer.analyze(samples, seconds, smoothing, values);
   texture.upload(values);
 }

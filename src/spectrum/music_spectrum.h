@@ -14,9 +14,11 @@ class demo_filesystem;
 
 class music_spectrum {
 public:
-  // Decodes `music_path` at the first call (and again when the path
-  // changes), then analyses `seconds` of it and uploads the rows. Music that
-  // is absent or does not decode is silence. A GL context must be current.
+  // Decodes `music_path` unless it is decoded already. Music that is absent
+  // or does not decode is silence.
+  void prepare(demo_filesystem& fs, const std::string& music_path);
+  // Prepares, then analyses `seconds` of the music and uploads the rows. A
+  // GL context must be current.
   void update(demo_filesystem& fs, const std::string& music_path, double seconds, float smoothing);
   // The rows of the last update (row 0 first), silence before the first.
   const float* rows() const { return values; }
