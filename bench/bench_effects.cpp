@@ -10,13 +10,20 @@
 //     without the script (printed only);
 //  4. the single-shader scene (a full-screen quad with the same shader)
 //     with 256 sync tracks of 1,000 keys each, evaluated and set every
-//     frame, against the same scene without tracks (goal: at most 1.02).
+//     frame, against the same scene without tracks (goal: at most 1.02);
+//  5. the single-shader scene whose shader samples iSpectrum, with the
+//     spectrum of a music file computed and uploaded every frame, against
+//     the same scene with the texture computed once (goal: at most 1.05:
+//     the cost of the computation and the upload); then against the scene
+//     without the sampler, and with smoothing (printed only: on a software
+//     rasteriser the shader's own texture read per pixel is most of it).
 // Each frame ends with glFinish so that the rasteriser's work is counted.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +46,9 @@
 #include "sync/track_file.h"
 
 #include <json/reader.h>
+#include <sndfile.h>
+
+#include "spectrum/music_spectrum.h"
 
 namespace {
 
@@ -447,6 +457,78 @@ bool sync_tracks_bench(demo_filesystem& fs, bool& ready) {
   return true;
 }
 
+// Ten seconds of a chord at 44.1 kHz, stereo: the music the spectrum reads.
+bool write_music(const char* path) {
+  constexpr int rate = 44100;
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path, SFM_WRITE, &info);
+  if (file == nullptr) return false;
+  std::vector<float> frames(static_cast<std::size_t>(rate) * 2 * 10);
+  for (std::size_t i = 0; i < frames.size() / 2; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const float v = static_cast<float>(0.2 * std::sin(2 * 3.14159265 * 220 * t) + 0.1 * std::sin(2 * 3.14159265 * 1375 * t));
+    frames[2 * i] = frames[2 * i + 1] = v;
+  }
+  const bool written = sf_writef_float(file, frames.data(), rate * 10) == rate * 10;
+  return sf_close(file) == 0 && written;
+}
+
+bool spectrum_bench(demo_filesystem& fs, bool& ready) {
+  std::string listening = plasma_shader;
+  listening.insert(listening.find("void main()"), "uniform sampler2D iSpectrum;\n");
+  listening.insert(listening.rfind('}'), "  outColor.rgb += 0.01 * texture(iSpectrum, vec2(uv.x, 0.25)).r;\n");
+  write_file("data/listening.fs", listening);
+  if (!write_music("data/music.wav")) return false;
+  flow_item owner;
+  time_line_item_single_shader with_sampler;
+  time_line_item_single_shader plain;
+  with_sampler.parse(parse_json(R"({"src": "data/listening.fs"})"));
+  plain.parse(parse_json(R"({"src": "data/plasma.fs"})"));
+  if (!with_sampler.load(&owner.textures, fs, &ready, false) || !plain.load(&owner.textures, fs, &ready, false)) return false;
+  music_spectrum spectrum;
+  float time = 0.0f;
+  // The engine's frame inputs: the spectrum at the frame's time, then the draw.
+  const frame_loop measured{[&] { with_sampler.start(window_width, window_height, &ready); },
+                            [&] {
+                              time = time < 9.0f ? time + 0.01f : 0.0f;
+                              spectrum.update(fs, "data/music.wav", time, 0.0f);
+                              glClear(GL_COLOR_BUFFER_BIT);
+                              with_sampler.render(time, &ready);
+                            }};
+  const frame_loop computed_once{measured.prepare, [&] {
+                                   time = time < 9.0f ? time + 0.01f : 0.0f;
+                                   glClear(GL_COLOR_BUFFER_BIT);
+                                   with_sampler.render(time, &ready);
+                                 }};
+  const frame_loop baseline{[&] { plain.start(window_width, window_height, &ready); },
+                            [&] {
+                              glClear(GL_COLOR_BUFFER_BIT);
+                              plain.render(time += 0.01f, &ready);
+                            }};
+  double m = 0, b = 0;
+  spectrum.update(fs, "data/music.wav", 0.5f, 0.0f);
+  const double ratio = best_ratio(measured, computed_once, 20, m, b);
+  report("single shader, iSpectrum computed per frame / once", ratio, m, b, "  (goal <= 1.05)");
+  const double whole_ratio = best_ratio(measured, baseline, 20, m, b);
+  report("single shader with iSpectrum / without the sampler", whole_ratio, m, b, "");
+  // The same with smoothing over its windows, printed only.
+  const frame_loop smoothed{measured.prepare, [&] {
+                              time = time < 9.0f ? time + 0.01f : 0.0f;
+                              spectrum.update(fs, "data/music.wav", time, 0.8f);
+                              glClear(GL_COLOR_BUFFER_BIT);
+                              with_sampler.render(time, &ready);
+                            }};
+  const double smoothed_ratio = best_ratio(smoothed, baseline, 20, m, b);
+  report("single shader with iSpectrum smoothed / without", smoothed_ratio, m, b, "");
+  spectrum.release();
+  with_sampler.stop();
+  plain.stop();
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -493,6 +575,7 @@ int main() {
   ok = layers_bench(fs, ready) && ok;
   ok = geometry_script_bench(fs, ready) && ok;
   ok = sync_tracks_bench(fs, ready) && ok;
+  ok = spectrum_bench(fs, ready) && ok;
 
   script_engine_cleanup(ready);
   std::filesystem::current_path(previous);

@@ -3,7 +3,7 @@
 # scripts/with-display).
 add_executable(bench_player bench_player.cpp bench_player_children.cpp bench_player_minimal.cpp
   bench_showcase.cpp)
-kestrune_link_modules(bench_player core effects assets scripting resources sync)
+kestrune_link_modules(bench_player core effects spectrum assets scripting resources sync)
 target_link_libraries(bench_player PRIVATE PkgConfig::GLFW3 PkgConfig::GLEW OpenGL::GL)
 target_compile_definitions(bench_player PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                KESTRUNE_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -15,6 +15,6 @@ set_target_properties(bench_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT
 # showcase against the median frame (needs a display: run it under
 # scripts/with-display).
 add_executable(bench_scene_changes bench_scene_changes.cpp bench_showcase.cpp)
-kestrune_link_modules(bench_scene_changes core sync effects assets scripting resources)
+kestrune_link_modules(bench_scene_changes core sync effects spectrum assets scripting resources)
 target_compile_definitions(bench_scene_changes PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 set_target_properties(bench_scene_changes PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)

@@ -6,9 +6,9 @@ kestrune_add_test(effects_gl_tests
     gl/effects_geometry_test.cpp
     gl/effects_layers_test.cpp
     gl/effects_warm_up_test.cpp
-  MODULES resources scripting assets effects
+  MODULES resources scripting assets effects spectrum
   LIBS PkgConfig::GLFW3)
 
 kestrune_add_test(effects_unit_tests
   SOURCES unit/effects_shader_log_test.cpp
-  MODULES resources scripting assets effects)
+  MODULES resources scripting assets effects spectrum)

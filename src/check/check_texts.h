@@ -47,6 +47,10 @@ inline constexpr const char* uniform_not_track = "uniform float \"";
 inline constexpr const char* uniform_not_track_end =
     "\" is not a declared sync track (nor \"iTime\"); nothing sets it, so it stays 0";
 
+// The music's spectrum
+inline constexpr const char* spectrum_without_music =
+    "sampler2D \"iSpectrum\" shows the music's spectrum, but no music plays; it stays silent";
+
 // Shaders
 inline constexpr const char* no_display =
     "shaders were not compiled: no display; run it with one, e.g. "

@@ -19,6 +19,7 @@
 #include "check/resource_probe.h"
 #include "check/script_check.h"
 #include "check/shader_check.h"
+#include "check/spectrum_check.h"
 #include "check/sync_check.h"
 #include "check/time_line_check.h"
 #include "core/core_texts.h"
@@ -84,6 +85,7 @@ void check_everything(const check_options& options, problem_list& problems) {
   check_shaders(context);
   check_time_line(context);
   check_sync(context);
+  check_spectrum(context);
 }
 
 void report_stop(const char* reason, problem_list& problems) {

@@ -16,6 +16,7 @@
 #include "effects/script_places.h"
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
+#include "spectrum/spectrum_sampler.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ demo_engine::~demo_engine() {
   // After a failed init neither run nor shutdown has released these; a
   // playing device thread or the script heap must not outlive the engine.
   music.unload();
+  // The texture's name belongs to a context that may be gone with the
+  // engine; the next engine starts without it.
+  spectrum_sampler = spectrum_sampler_state{};
   if (script_engine_started) script_engine_cleanup(script_ready);
   if (sink_installed) set_error_box_handler({});
 }
@@ -171,6 +175,7 @@ void demo_engine::shutdown_steps() {
   description_loaded = false;
   filesystem.close();
   music.unload();
+  if (window != nullptr) spectrum.release();
   // An adopted window, and the windowing library under it, belong to the
   // driver that made them.
   if (window_adopted) {

@@ -17,6 +17,7 @@
 #include "core/flow_item.h"
 #include "resources/demo_filesystem.h"
 #include "resources/error_box.h"
+#include "spectrum/music_spectrum.h"
 #include "sync/sync_tracks.h"
 
 struct GLFWwindow;
@@ -76,6 +77,9 @@ public:
   GLFWwindow* window = nullptr;
   // The description's sync tracks; empty without a "sync" block.
   sync_tracks tracks;
+  // The music's spectrum and waveform (iSpectrum), computed only once a
+  // loaded program declares the sampler.
+  music_spectrum spectrum;
 
   // Playing loads (and starts) a drawn item that failed to load (or start)
   // again in every frame. A driver that reloads on change turns this off and
@@ -154,7 +158,7 @@ public:
   // values at time 0 are ready for the demo's own scripts.
   void load_sync_tracks();
   // Everything a frame reads besides the time itself, computed once from
-  // the demo time: the sync tracks' values.
+  // the demo time: the sync tracks' values and the music's spectrum.
   void compute_frame_inputs(float demo_time);
   // The frame step's two halves, for tests that look between them: the
   // frame's inputs, activation and drawing of the first active item at
@@ -239,6 +243,9 @@ public:
   // editor that changes their keys while the demo plays.
   sync_tracks& sync_tracks_in_use() { return tracks; }
   const sync_tracks& sync_tracks_in_use() const { return tracks; }
+  // The music's spectrum and waveform of the last frame, once a program
+  // samples them (null before).
+  const music_spectrum* spectrum_in_use() const { return spectrum.computed() ? &spectrum : nullptr; }
 
   // The description as parsed (null before it is read).
   const Json::Value& parsed_description() const { return description; }

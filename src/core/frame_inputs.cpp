@@ -4,8 +4,11 @@
 
 #include <iostream>
 
+#include <GLFW/glfw3.h>
+
 #include "core/demo_engine.h"
 #include "scripting/script_exchange.h"
+#include "spectrum/spectrum_sampler.h"
 #include "sync/sync_texts.h"
 #include "sync/track_file.h"
 
@@ -20,6 +23,15 @@ void publish_track_names(const sync_tracks& tracks) {
     sync_track_names.push_back(tracks.at(i).name());
     sync_uniform_names.push_back(glsl_track_name(tracks.at(i).name()));
   }
+}
+
+// Nothing unless a loaded program declares iSpectrum. The music plays from
+// its beginning at demo time 0, as the player, watch's transport and
+// capture's soundtrack all have it: the music time is the demo time.
+void compute_spectrum(demo_engine& engine, float demo_time) {
+  if (!spectrum_sampler.declared || glfwGetCurrentContext() == nullptr) return;
+  engine.spectrum.update(engine.filesystem, engine.music.path, static_cast<double>(demo_time),
+                         description_spectrum_smoothing(engine.description));
 }
 
 }  // namespace
@@ -41,9 +53,11 @@ void demo_engine::load_sync_tracks() {
 }
 
 void demo_engine::compute_frame_inputs(float demo_time) {
+  compute_spectrum(*this, demo_time);
   if (tracks.empty()) {
     sync_track_values.clear();
     return;
   }
   tracks.values_at(demo_time, sync_track_values);
 }
+

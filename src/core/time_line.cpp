@@ -17,6 +17,7 @@
 #include "core/stop_signals.h"
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
+#include "spectrum/spectrum_sampler.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ bool demo_engine::prepare_time_line() {
   if (!pending_items.empty()) {
     pending_items.front().start(window_width, window_height, &script_ready);
   }
+  // The music is decoded while loading, not in the first frame, once it is
+  // known that a program samples its spectrum.
+  if (spectrum_sampler.declared) spectrum.prepare(filesystem, music.path);
   // Room for every item up front: activation never moves the items already
   // active.
   active_items.reserve(active_items.size() + pending_items.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "effects/spectrum_binding.h"
 #include "scripting/script_exchange.h"
 
 drawing_gl_state::drawing_gl_state(const drawing_gl_state& other) {
@@ -28,6 +29,7 @@ drawing_gl_state& drawing_gl_state::operator=(const drawing_gl_state& other) {
   time_location = other.time_location;
   resolution_location = other.resolution_location;
   track_locations = other.track_locations;
+  spectrum_location = other.spectrum_location;
   filtering = other.filtering;
   drawn_element_count = other.drawn_element_count;
   program_linked = other.program_linked;
@@ -64,6 +66,7 @@ void draw_with_time(const drawing_gl_state& gl, float time) {
     if (gl.track_locations[i] != -1) glUniform1f(gl.track_locations[i], sync_track_values[i]);
   }
   if (!gl.target_complete) return;
+  bind_spectrum_texture(gl);
   glBindVertexArray(gl.vertex_array);
   glDrawElements(GL_TRIANGLES, gl.drawn_element_count, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
@@ -96,5 +99,6 @@ void release_gl_objects(drawing_gl_state& gl) {
   gl.drawn_element_count = 0;
   gl.time_location = gl.resolution_location = -1;
   gl.track_locations.clear();
+  gl.spectrum_location = -1;
   gl.target_complete = true;
 }

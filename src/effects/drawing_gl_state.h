@@ -34,6 +34,9 @@ struct drawing_gl_state {
   // One per sync track, in the order of sync_uniform_names; empty when the
   // demo declares none, so that such a demo sets no uniform of its own.
   std::vector<GLint> track_locations;
+  // The iSpectrum sampler's location, -1 when the program does not declare
+  // it (see spectrum_binding.h).
+  GLint spectrum_location = -1;
   // Linear unless the entry says otherwise.
   bool filtering = true;
 

@@ -5,6 +5,7 @@
 
 #include "effects/drawing_gl_state.h"
 #include "effects/effect_messages.h"
+#include "effects/spectrum_binding.h"
 
 namespace {
 
@@ -83,5 +84,6 @@ bool build_program(drawing_gl_state& gl, const shader_texts& shaders) {
     return false;
   }
   gl.program_linked = true;
+  find_spectrum_sampler(gl);
   return true;
 }

@@ -41,6 +41,8 @@ const ImVec2 bar_padding(8.0f, 4.0f);
 // place of the demo's pixels there, where a part of a tile is shaded pixel
 // by pixel. (This is also why the watch window has no depth buffer.)
 constexpr float tile_pixels = 64.0f;
+// The spectrum strip's height, in text lines.
+constexpr std::size_t spectrum_lines = 2;
 
 // The sync editor's link, then "name value" for each sync track, on one
 // line; empty without either.
@@ -501,8 +503,9 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
       view.problems != nullptr ? std::min(view.problems->size(), shown_problems) : 0;
   const std::string tracks = track_line(view);
   const std::size_t track_lines = tracks.empty() ? 0 : 1;
+  const bool spectrum = view.spectrum != nullptr && view.spectrum_bins > 0;
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
-  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, bar_height(problem_lines + track_lines)), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, bar_height(problem_lines + track_lines + (spectrum ? spectrum_lines : 0))), ImGuiCond_Always);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, bar_padding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
@@ -535,6 +538,12 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   if (view.flow != nullptr) draw_strip(*ImGui::GetWindowDrawList(), origin, width, view, total);
 
   if (!tracks.empty()) ImGui::TextUnformatted(tracks.c_str());
+  if (spectrum) {
+    const float lines = static_cast<float>(spectrum_lines);
+    const float height = lines * ImGui::GetTextLineHeightWithSpacing() - ImGui::GetStyle().ItemSpacing.y;
+    ImGui::PlotHistogram("##spectrum", view.spectrum, view.spectrum_bins, 0, nullptr, 0.0f, 1.0f,
+                         ImVec2(width, height));
+  }
   if (view.problems != nullptr) {
     const std::size_t count = view.problems->size();
     for (std::size_t i = count - problem_lines; i < count; ++i) {

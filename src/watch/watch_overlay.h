@@ -2,7 +2,8 @@
 // The overlay of watch mode, drawn with Dear ImGui over the demo's frame:
 // the time and the total, a strip with one bar per flow item (the drawn one
 // highlighted) and a playhead to click or drag, the pause and loop state,
-// the frame rate, the sync tracks' values and the last problems. Hidden, it draws nothing, so the
+// the frame rate, the sync tracks' values, the music's spectrum (for demos
+// that sample it) and the last problems. Hidden, it draws nothing, so the
 // frames are the player's own.
 //
 // A software rasteriser spends more on ImGui's blended, textured triangles
@@ -33,6 +34,10 @@ struct overlay_view {
   // demo declares none.
   const std::vector<std::string>* track_names = nullptr;
   const std::vector<float>* track_values = nullptr;
+  // The music's spectrum at this frame (row 0 of iSpectrum), `spectrum_bins`
+  // values from 0 to 1; null unless the demo declares the sampler.
+  const float* spectrum = nullptr;
+  int spectrum_bins = 0;
   // The sync editor link's state; null without one.
   const std::string* editor_link = nullptr;
   // Problems reported so far: a new one redraws the panel.

@@ -265,6 +265,12 @@ void watch_session::prepare_overlay(float time) {
   view.time = time;
   if (demo_ready) {
     view.flow = &engine->flow_items();
+    if (const music_spectrum* spectrum = engine->spectrum_in_use()) {
+      // The lowest quarter of the bins: up to 5.5 kHz at 44.1 kHz, where the
+      // music mostly is.
+      view.spectrum = spectrum->rows();
+      view.spectrum_bins = spectrum_width / 4;
+    }
     view.drawn = engine->drawn_item();
   }
   view.paused = transport.paused();

@@ -232,6 +232,23 @@ const demo_case check_cases[] = {
      "bytes per key expected)\n"
      "1 error, 2 warnings\n",
      1},
+    {"spectrum_sampler_without_music_that_plays",
+     {{"data/demo.json",
+       "{ \"configuration\": { \"defaultMusic\": \"m\" },\n"
+       "  \"assets\": { \"music\": [ { \"ref\": \"m\", \"path\": \"data/m.mp3\" } ] },\n"
+       "  \"flow\": [ { \"start\": 0, \"end\": 1, \"effect\": \"single_shader\", \"src\": \"data/a.fs\" },\n"
+       "            { \"start\": 1, \"end\": 2, \"effect\": \"single_shader\", \"src\": \"data/b.fs\" } ] }\n"},
+      {"data/m.mp3", "not music"},
+      {"data/a.fs",
+       "#version 420 core\nout vec4 outColor;\nuniform  sampler2D  iSpectrum ;\n"
+       "void main() { outColor = texture(iSpectrum, vec2(0.5, 0.25)); }\n"},
+      {"data/b.fs", good_shader}},
+     {},
+     "data/a.fs:3: warning: sampler2D \"iSpectrum\" shows the music's spectrum, but no music plays; it stays "
+     "silent\n"
+     "data/demo.json:2:48: error: assets.music[0].path: the music does not decode\n"
+     "1 error, 1 warning\n",
+     1},
     {"every_broken_rule_in_order",
      {{"data/demo.json",
        "{\n"
