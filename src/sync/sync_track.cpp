@@ -44,14 +44,30 @@ void sync_track::delete_key(std::uint32_t row) {
 }
 
 float sync_track::value_at(double row) const {
+  std::size_t segment = 0;
+  return value_at(row, segment);
+}
+
+float sync_track::value_at(double row, std::size_t& segment) const {
   if (key_list.empty()) return 0.0f;
   if (!(row > static_cast<double>(key_list.front().row))) return key_list.front().value;
   if (row >= static_cast<double>(key_list.back().row)) return key_list.back().value;
-  // The first key after `row`; the one before it starts the segment.
-  auto next = std::upper_bound(key_list.begin(), key_list.end(), row,
-                               [](double r, const sync_key& key) { return r < key.row; });
-  const sync_key& a = *(next - 1);
-  const sync_key& b = *next;
+  // Between the first and the last key: one segment holds `row`, the one
+  // whose start is at or before it and whose end is after it.
+  const auto holds = [&](std::size_t start) {
+    return start + 1 < key_list.size() && key_list[start].row <= row && row < key_list[start + 1].row;
+  };
+  if (!holds(segment)) {
+    if (holds(segment + 1)) {
+      ++segment;
+    } else {
+      auto next = std::upper_bound(key_list.begin(), key_list.end(), row,
+                                   [](double r, const sync_key& key) { return r < key.row; });
+      segment = static_cast<std::size_t>(next - key_list.begin()) - 1;
+    }
+  }
+  const sync_key& a = key_list[segment];
+  const sync_key& b = key_list[segment + 1];
   const double t = (row - a.row) / (static_cast<double>(b.row) - a.row);
   const double a_value = a.value;
   return static_cast<float>(a_value + (b.value - a_value) * shaped(a.interpolation, t));

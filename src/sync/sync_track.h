@@ -2,6 +2,7 @@
 // One sync track: a named float curve with keys on rows of the music, as
 // the demoscene's sync editor keeps it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ public:
   // key's from it on, interpolated by the earlier key's type in between;
   // 0 without keys.
   float value_at(double row) const;
+  // The same value, found from `segment`: the index of the key that started
+  // the segment of the row asked for last. Playing moves forward a row at a
+  // time, so that key or the next one nearly always starts the segment of
+  // the new row, and the track's keys are not searched; after a seek, or
+  // keys edited since, a binary search finds it and updates `segment`.
+  float value_at(double row, std::size_t& segment) const;
 
 private:
   std::string track_name;
