@@ -26,7 +26,6 @@ void sync_tracks::load(const sync_settings& settings, const demo_filesystem& fs,
   rate = settings.rows_per_second;
   tracks.clear();
   files.clear();
-  segments.assign(settings.tracks.size(), 0);
   for (const std::string& name : settings.tracks) {
     tracks.emplace_back(name);
     files.push_back(track_file_name(settings.path, name));
@@ -67,5 +66,5 @@ std::size_t sync_tracks::find(const std::string& name) const {
 void sync_tracks::values_at(double demo_time, std::vector<float>& values) {
   const double row = row_at(demo_time);
   values.resize(tracks.size());
-  for (std::size_t i = 0; i < tracks.size(); ++i) values[i] = tracks[i].value_at(row, segments[i]);
+  for (std::size_t i = 0; i < tracks.size(); ++i) values[i] = tracks[i].value_following(row);
 }

@@ -40,7 +40,7 @@ public:
   double rows_per_second() const { return rate; }
   double row_at(double demo_time) const { return demo_time * rate; }
   // Each track's value at `demo_time`, in declared order. Each track keeps
-  // where its last value was found, so frames that move forward find theirs
+  // the segment of its last value, so frames that move forward find theirs
   // without a search.
   void values_at(double demo_time, std::vector<float>& values);
 
@@ -49,8 +49,6 @@ private:
   std::uint64_t file_revision = 0;
   std::vector<sync_track> tracks;
   std::vector<std::string> files;
-  // Per track, the key that started the segment of its last value.
-  std::vector<std::size_t> segments;
 
   enum class file_state { read, missing, damaged };
   file_state read_keys(std::size_t index, const demo_filesystem& fs, const report_line& report);

@@ -54,29 +54,35 @@ TEST(sync_track, a_track_without_keys_is_zero_and_one_key_holds_everywhere) {
   EXPECT_FALSE(std::isnan(track.value_at(NAN)));
 }
 
-TEST(sync_track, a_kept_segment_gives_the_values_of_a_fresh_search_forward_back_and_after_edits) {
+TEST(sync_track, following_gives_the_values_of_a_fresh_search_forward_back_and_after_edits) {
   sync_track track("t");
   track.replace_keys({{2, 1.0f, 1}, {3, -2.0f, 2}, {7, 5.0f, 3}, {8, 0.5f, 0}, {20, 4.0f, 1}, {21, 9.0f, 1}});
-  std::size_t segment = 0;
   auto expect_fresh = [&](double row) {
-    EXPECT_EQ(track.value_at(row, segment), track.value_at(row)) << "row " << row << ", segment " << segment;
+    const float fresh = track.value_at(row);
+    EXPECT_EQ(track.value_following(row), fresh) << "row " << row;
   };
   // Playing forward in steps smaller and larger than a segment, across
   // keys and exactly onto them, then back, jumping, off both ends and back.
   const double rows[] = {0.0, 2.0,  2.5,  3.0, 3.1, 6.99, 7.0,  7.5,  8.0,  8.0, 19.9, 20.0, 20.5,
                          21.0, 30.0, 20.9, 7.2, 2.1, 21.0, 2.0, 1.0,  8.5,  2.5, 20.2, -4.0, 3.5,  NAN, 7.9};
   for (double row : rows) expect_fresh(row);
-  // Keys edited behind the kept segment: it may point past the end or at a
-  // segment that no longer holds the row.
+  // Edits while a segment is followed: a key into it, its keys removed so
+  // that it ends past the last key, all keys replaced by fewer, none.
+  expect_fresh(12.0);
+  track.set_key({10, 3.0f, 1});
+  expect_fresh(12.0);
+  track.set_key({10, -3.0f, 1});
+  expect_fresh(12.5);
+  track.delete_key(10);
+  expect_fresh(12.5);
+  expect_fresh(20.5);
   track.delete_key(21);
+  expect_fresh(20.5);
   track.delete_key(20);
-  expect_fresh(10.0);
-  segment = 4;
+  expect_fresh(15.0);
   expect_fresh(5.0);
-  track.set_key({5, 3.0f, 1});
-  expect_fresh(6.0);
   track.replace_keys({{0, 1.0f, 1}, {100, 2.0f, 1}});
-  segment = 9;
+  expect_fresh(5.0);
   expect_fresh(50.0);
   track.replace_keys({});
   expect_fresh(50.0);
