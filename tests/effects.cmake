@@ -5,6 +5,7 @@ kestrune_add_test(effects_gl_tests
     gl/effects_single_shader_test.cpp
     gl/effects_geometry_test.cpp
     gl/effects_layers_test.cpp
+    gl/effects_track_uniforms_test.cpp
   MODULES resources scripting assets effects
   LIBS PkgConfig::GLFW3)
 
