@@ -44,7 +44,7 @@ std::vector<GLint> look_up_track_uniforms(GLuint program) {
   }
   held_values& held = held_by_program()[program];
   held.clear();
-  const GLint last = locations.empty() ? -1 : *std::max_element(locations.begin(), locations.end());
+  const GLint last = *std::max_element(locations.begin(), locations.end());
   held.resize(static_cast<std::size_t>(last + 1));
   return locations;
 }

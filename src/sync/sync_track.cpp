@@ -75,9 +75,10 @@ float sync_track::value_at(double row) const {
 }
 
 float sync_track::value_following(double row) {
-  if (following && followed_start.row <= row && row < followed_end.row) {
-    return between(followed_start, followed_end, row);
-  }
+  // On the track's first key the value is that key's own, not one
+  // interpolated from it (they differ for an infinite value).
+  const bool from_start = followed_segment == 0 ? row > followed_start.row : row >= followed_start.row;
+  if (following && from_start && row < followed_end.row) return between(followed_start, followed_end, row);
   if (key_list.empty()) return 0.0f;
   if (!(row > static_cast<double>(key_list.front().row))) return key_list.front().value;
   if (row >= static_cast<double>(key_list.back().row)) return key_list.back().value;

@@ -2,6 +2,7 @@
 // edges of its keys, and the editor's key edits.
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,11 @@ TEST(sync_track, a_track_without_keys_is_zero_and_one_key_holds_everywhere) {
 TEST(sync_track, following_gives_the_values_of_a_fresh_search_forward_back_and_after_edits) {
   sync_track track("t");
   track.replace_keys({{2, 1.0f, 1}, {3, -2.0f, 2}, {7, 5.0f, 3}, {8, 0.5f, 0}, {20, 4.0f, 1}, {21, 9.0f, 1}});
+  // Bit for bit: the sign of a zero and an infinity's NaNs included.
   auto expect_fresh = [&](double row) {
     const float fresh = track.value_at(row);
-    EXPECT_EQ(track.value_following(row), fresh) << "row " << row;
+    const float followed = track.value_following(row);
+    EXPECT_EQ(std::memcmp(&followed, &fresh, sizeof fresh), 0) << "row " << row << ": " << followed << " against " << fresh;
   };
   // Playing forward in steps smaller and larger than a segment, across
   // keys and exactly onto them, then back, jumping, off both ends and back.
@@ -84,6 +87,9 @@ TEST(sync_track, following_gives_the_values_of_a_fresh_search_forward_back_and_a
   track.replace_keys({{0, 1.0f, 1}, {100, 2.0f, 1}});
   expect_fresh(5.0);
   expect_fresh(50.0);
+  // On the first key itself, coming from inside its segment.
+  track.replace_keys({{2, INFINITY, 1}, {4, 1.0f, 1}, {6, -0.0f, 0}, {8, 2.0f, 0}});
+  for (double row : {3.0, 2.0, 3.0, 6.0, 7.0, 6.0, 8.0}) expect_fresh(row);
   track.replace_keys({});
   expect_fresh(50.0);
 }
