@@ -10,7 +10,10 @@
 //     without the script (printed only);
 //  4. the single-shader scene (a full-screen quad with the same shader)
 //     with 256 sync tracks of 1,000 keys each, evaluated and set every
-//     frame, against the same scene without tracks (goal: at most 1.02);
+//     frame into uniforms its program uses, against the same scene without
+//     tracks (goal: at most 1.02). The cost is near the noise of a shared
+//     machine, so this ratio is the median of rounds of frames timed one
+//     by one (see steady_ratio);
 //  5. the single-shader scene whose shader samples iSpectrum, with the
 //     spectrum of a music file computed and uploaded every frame, against
 //     the same scene with the texture computed once (goal: at most 1.05:
@@ -35,6 +38,7 @@
 
 #include "core/flow_item.h"
 #include "core/gl_window.h"
+#include "effects/geometry_gl_state.h"
 #include "effects/time_line_item_geometry.h"
 #include "effects/time_line_item_layers.h"
 #include "effects/time_line_item_single_shader.h"
@@ -246,6 +250,63 @@ double best_ratio(const frame_loop& measured, const frame_loop& baseline, int fr
   return best_measured / best_baseline;
 }
 
+// The frame that one in ten frames beats.
+double tenth_percentile(std::vector<double> seconds) {
+  const auto tenth = seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 10);
+  std::nth_element(seconds.begin(), tenth, seconds.end());
+  return *tenth;
+}
+
+// Adds the time of each of `frames` frames of the loop to `seconds`.
+void time_each_frame(const frame_loop& loop, int frames, std::vector<double>& seconds) {
+  loop.prepare();
+  glFinish();
+  for (int i = 0; i < frames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    loop.frame();
+    glFinish();
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+// For a cost of about one per cent. Other load only adds time, but on a
+// busy machine hardly a block of 20 frames escapes it, so the best block
+// moves by more than that from run to run; a tenth of single frames does
+// escape it. Each round takes short blocks of the two loops in turn and
+// compares their tenth percentiles; the ratio is the median round's, and
+// `lowest` and `highest` give the spread of the rounds.
+double steady_ratio(const frame_loop& measured, const frame_loop& baseline, double& measured_ms,
+                    double& baseline_ms, double& lowest, double& highest) {
+  constexpr int rounds = 9;
+  constexpr int blocks_per_round = 40;
+  constexpr int frames_per_block = 5;
+  struct round_result {
+    double ratio;
+    double measured;
+    double baseline;
+  };
+  std::vector<round_result> results;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<double> measured_seconds;
+    std::vector<double> baseline_seconds;
+    for (int block = 0; block < blocks_per_round; ++block) {
+      time_each_frame(baseline, frames_per_block, baseline_seconds);
+      time_each_frame(measured, frames_per_block, measured_seconds);
+    }
+    const double m = tenth_percentile(measured_seconds);
+    const double b = tenth_percentile(baseline_seconds);
+    results.push_back({m / b, m, b});
+  }
+  std::sort(results.begin(), results.end(),
+            [](const round_result& x, const round_result& y) { return x.ratio < y.ratio; });
+  const round_result& median = results[results.size() / 2];
+  measured_ms = median.measured * 1000.0;
+  baseline_ms = median.baseline * 1000.0;
+  lowest = results.front().ratio;
+  highest = results.back().ratio;
+  return median.ratio;
+}
+
 void report(const char* what, double ratio, double measured_ms, double baseline_ms, const char* goal) {
   std::printf("%-58s ratio %.3f  (%.3f ms against %.3f ms per frame)%s\n", what, ratio, measured_ms,
               baseline_ms, goal);
@@ -381,8 +442,9 @@ bool geometry_script_bench(demo_filesystem& fs, bool& ready) {
   return true;
 }
 
-// The default vertex shader moved by every track by nothing: each uniform
-// stays active at the cost of four vertices, so the frame costs what the
+// The default vertex shader moved by every track by next to nothing: each
+// uniform is used (a product with 0 would be folded away, and with it the
+// uniforms) at the cost of four vertices, so the frame costs what the
 // plasma's costs.
 std::string tracked_vertex_shader(const std::vector<std::string>& uniforms) {
   std::string declarations;
@@ -393,7 +455,7 @@ std::string tracked_vertex_shader(const std::vector<std::string>& uniforms) {
   }
   std::string shader = vertex_shader;
   shader.insert(shader.find("void main()"), declarations);
-  shader.insert(shader.rfind('}'), " gl_Position.z += 0.0 * (" + sum + "); ");
+  shader.insert(shader.rfind('}'), " gl_Position.z += 1e-30 * (" + sum + "); ");
   return shader;
 }
 
@@ -447,9 +509,18 @@ bool sync_tracks_bench(demo_filesystem& fs, bool& ready) {
                               glClear(GL_COLOR_BUFFER_BIT);
                               plain.render(time += 0.01f, &ready);
                             }};
-  double m = 0, b = 0;
-  const double ratio = best_ratio(measured, baseline, 20, m, b);
-  report("single shader, 256 sync tracks of 1,000 keys / no tracks", ratio, m, b, "  (goal <= 1.02)");
+  // Every track must reach the program, or the frame would set nothing.
+  measured.prepare();
+  const std::vector<GLint>& locations = tracked.gl_state().track_locations;
+  if (locations.size() != uniforms.size() || std::count(locations.begin(), locations.end(), -1) != 0) {
+    std::printf("bench_effects: the tracked shader does not use all %d track uniforms\n", track_count);
+    return false;
+  }
+  double m = 0, b = 0, lowest = 0, highest = 0;
+  const double ratio = steady_ratio(measured, baseline, m, b, lowest, highest);
+  char spread[64];
+  std::snprintf(spread, sizeof spread, "  (goal <= 1.02; rounds %.3f to %.3f)", lowest, highest);
+  report("single shader, 256 sync tracks of 1,000 keys / no tracks", ratio, m, b, spread);
   sync_uniform_names.clear();
   sync_track_values.clear();
   tracked.stop();

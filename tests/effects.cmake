@@ -6,6 +6,7 @@ kestrune_add_test(effects_gl_tests
     gl/effects_geometry_test.cpp
     gl/effects_layers_test.cpp
     gl/effects_warm_up_test.cpp
+    gl/effects_track_uniforms_test.cpp
   MODULES resources scripting assets effects spectrum
   LIBS PkgConfig::GLFW3)
 

@@ -1,10 +1,7 @@
 #include "effects/drawing_gl_state.h"
 
-#include <algorithm>
-#include <string>
-
 #include "effects/spectrum_binding.h"
-#include "scripting/script_exchange.h"
+#include "effects/track_uniforms.h"
 
 drawing_gl_state::drawing_gl_state(const drawing_gl_state& other) {
   *this = other;
@@ -44,10 +41,7 @@ void bind_for_drawing(drawing_gl_state& gl, std::int32_t width, std::int32_t hei
     gl.time_location = glGetUniformLocation(gl.program, "iTime");
     gl.resolution_location = glGetUniformLocation(gl.program, "iRes");
     glUniform2f(gl.resolution_location, static_cast<float>(width), static_cast<float>(height));
-    gl.track_locations.clear();
-    for (const std::string& name : sync_uniform_names) {
-      gl.track_locations.push_back(glGetUniformLocation(gl.program, name.c_str()));
-    }
+    gl.track_locations = look_up_track_uniforms(gl.program);
   }
   for (std::int32_t i = 0; i < gl.texture_count; ++i) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
@@ -61,10 +55,7 @@ void draw_with_time(const drawing_gl_state& gl, float time) {
   // such an effect shows nothing, so it issues nothing.
   if (!gl.program_linked) return;
   glUniform1f(gl.time_location, time);
-  const std::size_t tracks = std::min(gl.track_locations.size(), sync_track_values.size());
-  for (std::size_t i = 0; i < tracks; ++i) {
-    if (gl.track_locations[i] != -1) glUniform1f(gl.track_locations[i], sync_track_values[i]);
-  }
+  set_track_uniforms(gl.program, gl.track_locations, gl.time_location);
   if (!gl.target_complete) return;
   bind_spectrum_texture(gl);
   glBindVertexArray(gl.vertex_array);
@@ -80,7 +71,10 @@ void release_gl_objects(drawing_gl_state& gl) {
     if (gl.framebuffer != 0) glDeleteFramebuffers(1, &gl.framebuffer);
   }
   if (gl.texture_count > 0) glDeleteTextures(gl.texture_count, gl.textures);
-  if (gl.program != 0) glDeleteProgram(gl.program);
+  if (gl.program != 0) {
+    forget_track_uniforms(gl.program);
+    glDeleteProgram(gl.program);
+  }
   if (gl.fragment_shader != 0) glDeleteShader(gl.fragment_shader);
   if (gl.vertex_shader != 0) glDeleteShader(gl.vertex_shader);
   if (gl.vertex_buffer != 0) glDeleteBuffers(1, &gl.vertex_buffer);

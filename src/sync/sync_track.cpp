@@ -23,11 +23,21 @@ double shaped(std::uint8_t interpolation, double t) {
   return 0.0;
 }
 
+// The value at `row`, which lies from `a`'s row up to `b`'s.
+float between(const sync_key& a, const sync_key& b, double row) {
+  const double t = (row - a.row) / (static_cast<double>(b.row) - a.row);
+  const double a_value = a.value;
+  return static_cast<float>(a_value + (b.value - a_value) * shaped(a.interpolation, t));
+}
+
 }  // namespace
 
 sync_track::sync_track(std::string name) : track_name(std::move(name)) {}
 
-void sync_track::replace_keys(std::vector<sync_key> keys) { key_list = std::move(keys); }
+void sync_track::replace_keys(std::vector<sync_key> keys) {
+  key_list = std::move(keys);
+  following = false;
+}
 
 void sync_track::set_key(const sync_key& key) {
   auto at = std::lower_bound(key_list.begin(), key_list.end(), key.row, row_before);
@@ -36,23 +46,45 @@ void sync_track::set_key(const sync_key& key) {
   } else {
     key_list.insert(at, key);
   }
+  following = false;
 }
 
 void sync_track::delete_key(std::uint32_t row) {
   auto at = std::lower_bound(key_list.begin(), key_list.end(), row, row_before);
   if (at != key_list.end() && at->row == row) key_list.erase(at);
+  following = false;
+}
+
+std::size_t sync_track::segment_holding(double row, std::size_t hint) const {
+  const auto holds = [&](std::size_t start) {
+    return start + 1 < key_list.size() && key_list[start].row <= row && row < key_list[start + 1].row;
+  };
+  if (holds(hint)) return hint;
+  if (holds(hint + 1)) return hint + 1;
+  auto next = std::upper_bound(key_list.begin(), key_list.end(), row,
+                               [](double r, const sync_key& key) { return r < key.row; });
+  return static_cast<std::size_t>(next - key_list.begin()) - 1;
 }
 
 float sync_track::value_at(double row) const {
   if (key_list.empty()) return 0.0f;
   if (!(row > static_cast<double>(key_list.front().row))) return key_list.front().value;
   if (row >= static_cast<double>(key_list.back().row)) return key_list.back().value;
-  // The first key after `row`; the one before it starts the segment.
-  auto next = std::upper_bound(key_list.begin(), key_list.end(), row,
-                               [](double r, const sync_key& key) { return r < key.row; });
-  const sync_key& a = *(next - 1);
-  const sync_key& b = *next;
-  const double t = (row - a.row) / (static_cast<double>(b.row) - a.row);
-  const double a_value = a.value;
-  return static_cast<float>(a_value + (b.value - a_value) * shaped(a.interpolation, t));
+  const std::size_t start = segment_holding(row, 0);
+  return between(key_list[start], key_list[start + 1], row);
+}
+
+float sync_track::value_following(double row) {
+  // On the track's first key the value is that key's own, not one
+  // interpolated from it (they differ for an infinite value).
+  const bool from_start = followed_segment == 0 ? row > followed_start.row : row >= followed_start.row;
+  if (following && from_start && row < followed_end.row) return between(followed_start, followed_end, row);
+  if (key_list.empty()) return 0.0f;
+  if (!(row > static_cast<double>(key_list.front().row))) return key_list.front().value;
+  if (row >= static_cast<double>(key_list.back().row)) return key_list.back().value;
+  followed_segment = segment_holding(row, followed_segment);
+  followed_start = key_list[followed_segment];
+  followed_end = key_list[followed_segment + 1];
+  following = true;
+  return between(followed_start, followed_end, row);
 }

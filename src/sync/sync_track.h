@@ -2,6 +2,7 @@
 // One sync track: a named float curve with keys on rows of the music, as
 // the demoscene's sync editor keeps it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,8 +35,25 @@ public:
   // key's from it on, interpolated by the earlier key's type in between;
   // 0 without keys.
   float value_at(double row) const;
+  // The same value, for a caller that moves through the track as playing
+  // does. The track keeps the two keys of the segment it found last: most
+  // frames fall into that segment again and read nothing else, and most of
+  // the others into the next one. Only a seek, or keys edited since, makes
+  // it search the keys.
+  float value_following(double row);
 
 private:
   std::string track_name;
   std::vector<sync_key> key_list;
+  // The segment of the last value_following: the index of its first key
+  // and copies of both keys. Edits drop the copies.
+  std::size_t followed_segment = 0;
+  sync_key followed_start;
+  sync_key followed_end;
+  bool following = false;
+
+  // The key starting the segment that holds `row` (after the first key and
+  // before the last); the segment starting at `hint` and the next one are
+  // tried before a search.
+  std::size_t segment_holding(double row, std::size_t hint) const;
 };

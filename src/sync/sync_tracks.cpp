@@ -63,8 +63,8 @@ std::size_t sync_tracks::find(const std::string& name) const {
   return tracks.size();
 }
 
-void sync_tracks::values_at(double demo_time, std::vector<float>& values) const {
+void sync_tracks::values_at(double demo_time, std::vector<float>& values) {
   const double row = row_at(demo_time);
   values.resize(tracks.size());
-  for (std::size_t i = 0; i < tracks.size(); ++i) values[i] = tracks[i].value_at(row);
+  for (std::size_t i = 0; i < tracks.size(); ++i) values[i] = tracks[i].value_following(row);
 }

@@ -39,8 +39,10 @@ public:
 
   double rows_per_second() const { return rate; }
   double row_at(double demo_time) const { return demo_time * rate; }
-  // Each track's value at `demo_time`, in declared order.
-  void values_at(double demo_time, std::vector<float>& values) const;
+  // Each track's value at `demo_time`, in declared order. Each track keeps
+  // the segment of its last value, so frames that move forward find theirs
+  // without a search.
+  void values_at(double demo_time, std::vector<float>& values);
 
 private:
   double rate = 0.0;

@@ -2,6 +2,7 @@
 // edges of its keys, and the editor's key edits.
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,45 @@ TEST(sync_track, a_track_without_keys_is_zero_and_one_key_holds_everywhere) {
   EXPECT_EQ(track.value_at(0.0), -1.5f);
   EXPECT_EQ(track.value_at(100.0), -1.5f);
   EXPECT_FALSE(std::isnan(track.value_at(NAN)));
+}
+
+TEST(sync_track, following_gives_the_values_of_a_fresh_search_forward_back_and_after_edits) {
+  sync_track track("t");
+  track.replace_keys({{2, 1.0f, 1}, {3, -2.0f, 2}, {7, 5.0f, 3}, {8, 0.5f, 0}, {20, 4.0f, 1}, {21, 9.0f, 1}});
+  // Bit for bit: the sign of a zero and an infinity's NaNs included.
+  auto expect_fresh = [&](double row) {
+    const float fresh = track.value_at(row);
+    const float followed = track.value_following(row);
+    EXPECT_EQ(std::memcmp(&followed, &fresh, sizeof fresh), 0) << "row " << row << ": " << followed << " against " << fresh;
+  };
+  // Playing forward in steps smaller and larger than a segment, across
+  // keys and exactly onto them, then back, jumping, off both ends and back.
+  const double rows[] = {0.0, 2.0,  2.5,  3.0, 3.1, 6.99, 7.0,  7.5,  8.0,  8.0, 19.9, 20.0, 20.5,
+                         21.0, 30.0, 20.9, 7.2, 2.1, 21.0, 2.0, 1.0,  8.5,  2.5, 20.2, -4.0, 3.5,  NAN, 7.9};
+  for (double row : rows) expect_fresh(row);
+  // Edits while a segment is followed: a key into it, its keys removed so
+  // that it ends past the last key, all keys replaced by fewer, none.
+  expect_fresh(12.0);
+  track.set_key({10, 3.0f, 1});
+  expect_fresh(12.0);
+  track.set_key({10, -3.0f, 1});
+  expect_fresh(12.5);
+  track.delete_key(10);
+  expect_fresh(12.5);
+  expect_fresh(20.5);
+  track.delete_key(21);
+  expect_fresh(20.5);
+  track.delete_key(20);
+  expect_fresh(15.0);
+  expect_fresh(5.0);
+  track.replace_keys({{0, 1.0f, 1}, {100, 2.0f, 1}});
+  expect_fresh(5.0);
+  expect_fresh(50.0);
+  // On the first key itself, coming from inside its segment.
+  track.replace_keys({{2, INFINITY, 1}, {4, 1.0f, 1}, {6, -0.0f, 0}, {8, 2.0f, 0}});
+  for (double row : {3.0, 2.0, 3.0, 6.0, 7.0, 6.0, 8.0}) expect_fresh(row);
+  track.replace_keys({});
+  expect_fresh(50.0);
 }
 
 TEST(sync_track, set_key_inserts_in_order_or_replaces_and_delete_key_removes) {
