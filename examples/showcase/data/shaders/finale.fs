@@ -7,18 +7,21 @@
 // waveform.
 uniform sampler2D iSpectrum;
 
-// The mean level of bins [first, first + count).
-float band(float first, float count) {
+// The level of bins [first, first + 2 * taps * stride): each tap reads
+// where two bins meet, so linear filtering averages the pair; a stride
+// above 1 leaves bins out. Few taps keep the scene cheap on a software
+// rasteriser, where every texture read counts.
+float band(float first, float taps, float stride) {
   float sum = 0.0;
-  for (float k = 0.0; k < count; k += 1.0) sum += texture(iSpectrum, vec2((first + k + 0.5) / 512.0, 0.25)).r;
-  return sum / count;
+  for (float k = 0.0; k < taps; k += 1.0) sum += texture(iSpectrum, vec2((first + 1.0 + 2.0 * k * stride) / 512.0, 0.25)).r;
+  return sum / taps;
 }
 
 void main() {
   vec2 p = centred();
   // The bass (about 20 to 200 Hz) swells the orbs; the highs brighten them.
-  float bass = band(1.0, 8.0);
-  float highs = band(60.0, 40.0);
+  float bass = band(1.0, 4.0, 1.0);
+  float highs = band(60.0, 5.0, 4.0);
   float field = 0.0;
   vec3 tint = vec3(0.0);
   for (int i = 0; i < 7; ++i) {
