@@ -109,9 +109,12 @@ protected:
 
   static bool capture(const fs::path& demo, const fs::path& folder, int fps) {
     fs::create_directories(folder);
+    // Capture is Linux-only: the frames the Windows player is held to come
+    // from the Linux build.
     e2e::player_process run(demo, display_->name(), {"SDL_AUDIODRIVER=dummy"},
                             {"capture", demo.string(), "-o", (folder / "%05d.png").string(), "--fps",
-                             std::to_string(fps), "--to", "9"});
+                             std::to_string(fps), "--to", "9"},
+                            {e2e::player_binary().string()});
     const bool exited = run.wait_exit(300);
     EXPECT_EQ(run.exit_status(), 0) << run.stderr_text();
     return exited && run.exit_status() == 0;
