@@ -87,3 +87,14 @@ bool build_program(drawing_gl_state& gl, const shader_texts& shaders) {
   find_spectrum_sampler(gl);
   return true;
 }
+
+GLint uniform_location_of_type(GLuint program, const char* name, GLenum type) {
+  const GLint location = glGetUniformLocation(program, name);
+  if (location == -1) return -1;
+  GLuint index = GL_INVALID_INDEX;
+  glGetUniformIndices(program, 1, &name, &index);
+  if (index == GL_INVALID_INDEX) return -1;
+  GLint found = 0;
+  glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_TYPE, &found);
+  return static_cast<GLenum>(found) == type ? location : -1;
+}

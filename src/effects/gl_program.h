@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include <GL/glew.h>
+
 struct drawing_gl_state;
 
 struct shader_texts {
@@ -35,3 +37,9 @@ struct shader_failure {
 // the report on standard output. Pass an empty function to remove it.
 using shader_failure_observer = std::function<void(const shader_failure&)>;
 void set_shader_failure_observer(shader_failure_observer observer);
+
+// The location of the uniform `name` when the program has it with the GLSL
+// type `type` (GL_FLOAT, GL_SAMPLER_2D, ...), else -1: a value of another
+// type set through it would only raise a GL error, which a capture counts
+// as a failed frame.
+GLint uniform_location_of_type(GLuint program, const char* name, GLenum type);

@@ -1,12 +1,13 @@
 #include "effects/spectrum_binding.h"
 
 #include "effects/drawing_gl_state.h"
+#include "effects/gl_program.h"
 #include "spectrum/spectrum_sampler.h"
 
 #include <GL/glew.h>
 
 void find_spectrum_sampler(drawing_gl_state& gl) {
-  gl.spectrum_location = glGetUniformLocation(gl.program, spectrum_uniform_name);
+  gl.spectrum_location = uniform_location_of_type(gl.program, spectrum_uniform_name, GL_SAMPLER_2D);
   if (gl.spectrum_location == -1) return;
   spectrum_sampler.declared = true;
   // Set once at link, so that the warm-up draw already samples that unit.

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "effects/gl_program.h"
 #include "scripting/script_exchange.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::vector<GLint> look_up_track_uniforms(GLuint program) {
   std::vector<GLint> locations;
   locations.reserve(sync_uniform_names.size());
   for (const std::string& name : sync_uniform_names) {
-    locations.push_back(glGetUniformLocation(program, name.c_str()));
+    locations.push_back(uniform_location_of_type(program, name.c_str(), GL_FLOAT));
   }
   if (locations.empty()) {
     forget_track_uniforms(program);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -182,4 +183,20 @@ TEST_F(spectrum_frame_test, a_program_without_the_sampler_computes_and_binds_not
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   EXPECT_EQ(bound, 0);
   glActiveTexture(GL_TEXTURE0);
+}
+
+// A uniform named iSpectrum that is no sampler is left alone: setting it
+// would only raise a GL error, and capture fails a frame on any.
+TEST_F(spectrum_frame_test, a_uniform_of_the_name_but_another_type_is_left_alone) {
+  std::filesystem::create_directories("data");
+  write_text_file("data/typed.fs",
+                  "#version 420 core\nout vec4 outColor;\nuniform float iSpectrum;\n"
+                  "void main() { outColor = vec4(iSpectrum, 0.4, 0.6, 1.0); }\n");
+  demo_engine engine;
+  take_gl_errors();
+  load(engine, "typed.fs");
+  frame_at(engine, 0.5f);
+  EXPECT_EQ(take_gl_errors(), "");
+  EXPECT_FALSE(spectrum_sampler.declared);
+  EXPECT_FALSE(engine.spectrum.computed());
 }
