@@ -10,6 +10,13 @@
 
 namespace {
 
+#ifdef _WIN32
+// A Windows file time as one count of 100 ns.
+std::int64_t count_of(const FILETIME& time) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+#endif
+
 // The time a file was last written, in the finest unit the platform keeps:
 // two saves in the same second that keep the size must still differ. The
 // MinGW runtime's std::filesystem reads whole seconds only, so Windows asks
@@ -18,8 +25,7 @@ std::int64_t last_written(const std::filesystem::path& path) {
 #ifdef _WIN32
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                   data.ftLastWriteTime.dwLowDateTime);
+  return count_of(data.ftLastWriteTime);
 #else
   std::error_code error;
   const auto modified = std::filesystem::last_write_time(path, error);
@@ -32,7 +38,7 @@ std::int64_t file_clock_now() {
 #ifdef _WIN32
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+  return count_of(now);
 #else
   return static_cast<std::int64_t>(std::filesystem::file_time_type::clock::now().time_since_epoch().count());
 #endif
