@@ -31,3 +31,20 @@ kestrune_add_test(sync_editor_tests
 if(TARGET kestrune)
   add_dependencies(sync_editor_tests kestrune)
 endif()
+
+# Watch's frames against capture's frames of the same demo (both the real
+# binary; the capture's PNG frames decoded again with FFmpeg's libraries).
+if("capture" IN_LIST KESTRUNE_MODULES)
+  kestrune_add_test(watch_picture_tests
+    SOURCES
+      e2e/e2e_support.cpp
+      gl/dialog_button.cpp
+      e2e/e2e_demo.cpp
+      capture/media_probe.cpp
+      e2e/watch_picture_test.cpp
+    MODULES resources sync
+    LIBS PkgConfig::SYNC_EDITOR_TEST_LIBAV)
+  if(TARGET kestrune)
+    add_dependencies(watch_picture_tests kestrune)
+  endif()
+endif()

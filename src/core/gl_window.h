@@ -1,7 +1,11 @@
 #pragma once
 // The one place a window is opened: the player, watch, capture, check, the
 // benchmarks and the GL tests all ask for the same OpenGL 4.2 core context
-// this way, and differ only in the settings below.
+// this way, and differ only in the settings below. Every window gets the
+// same framebuffer (GLFW's default depth and stencil among it): a software
+// renderer chooses its drawing path by the framebuffer, and Mesa's llvmpipe
+// draws some shaders wrongly on the path it takes without a depth buffer,
+// so a window of another kind would show other pictures than the player's.
 
 #include <cstdint>
 #include <string>
@@ -20,9 +24,6 @@ struct window_settings {
   const GLFWvidmode* mode = nullptr;
   bool visible = true;
   bool resizable = true;
-  // The demo never draws into the window's depth or stencil; a window
-  // without them lets a software renderer take its fast paths.
-  bool depth_and_stencil = true;
   bool forward_compatible = false;
   // Applied once the context is current; negative leaves the driver's.
   int swap_interval = -1;

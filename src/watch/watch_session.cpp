@@ -103,10 +103,6 @@ bool watch_session::open_window(const watch_options& options) {
   window_settings settings;
   settings.width = window_width;
   settings.height = window_height;
-  // Without depth and stencil Mesa's software renderer may draw simple
-  // scenes and the overlay's copy along its fast paths. The colours drawn
-  // are the same.
-  settings.depth_and_stencil = false;
   settings.swap_interval = 1;
   const opened_window opened = open_gl_window(settings);
   if (opened.window == nullptr) {
