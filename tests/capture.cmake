@@ -10,6 +10,7 @@ kestrune_add_test(capture_tests
     capture/capture_run_test.cpp
     capture/sync_capture_test.cpp
     capture/spectrum_capture_test.cpp
+    capture/layer_size_capture_test.cpp
   MODULES resources sync
   LIBS PkgConfig::TEST_LIBAV PkgConfig::SNDFILE)
 if(TARGET kestrune)

@@ -48,6 +48,8 @@ void bind_for_drawing(drawing_gl_state& gl, std::int32_t width, std::int32_t hei
     glBindTexture(GL_TEXTURE_2D, gl.textures[i]);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, gl.render_to_texture ? gl.framebuffer : 0);
+  // A target without pixels has no viewport to give (and draws nothing).
+  if (gl.render_to_texture && gl.target_complete) glViewport(0, 0, width, height);
 }
 
 void draw_with_time(const drawing_gl_state& gl, float time) {

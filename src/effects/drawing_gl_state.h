@@ -57,6 +57,9 @@ struct drawing_gl_state {
 
 // Binds what the effect draws with: uniform locations and "iRes", the entry
 // textures on units 0 upwards and the target framebuffer (or the window).
+// With a target of its own, `width` x `height` is the target's size and the
+// viewport is set to cover it; into the window, the viewport is left as the
+// driver set it.
 void bind_for_drawing(drawing_gl_state& gl, std::int32_t width, std::int32_t height);
 // Sets "iTime" and the sync tracks' uniforms and issues the effect's one
 // draw call.

@@ -122,7 +122,11 @@ bool time_line_item_geometry::start(std::int32_t width, std::int32_t height, boo
   if (!guarded_run(script_ready, trigger_kind::on_start, failures.on_start, adopted)) return false;
   if (gl->program_linked) glUseProgram(gl->program);
   upload_geometry(*gl, vertices, elements);
-  bind_for_drawing(*gl, width, height);
+  // A layer draws at the size of its own target, whatever the frame's: with
+  // the target's viewport and "iRes", a frame of another size shows the
+  // layer's picture scaled instead of cut, moved or missing.
+  const bool own_target = gl->render_to_texture;
+  bind_for_drawing(*gl, own_target ? gl->target_width : width, own_target ? gl->target_height : height);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include <GL/glew.h>
+
 #include "effects/description_problems.h"
 #include "effects/json_fields.h"
 #include "effects/layers_state.h"
@@ -112,10 +114,15 @@ bool time_line_item_layers::render(float time, bool* script_ready) {
     return false;
   const std::int32_t width = layer_set->width;
   const std::int32_t height = layer_set->height;
+  // Each layer draws with its target's viewport; the final pass, and
+  // whatever the driver draws over the frame after it, with the frame's.
+  GLint frame_viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, frame_viewport);
   for (time_line_item_geometry& layer : layer_set->layers) {
     layer.start(width, height, script_ready);
     layer.render(time, script_ready);
   }
+  glViewport(frame_viewport[0], frame_viewport[1], frame_viewport[2], frame_viewport[3]);
   time_line_item_single_shader& final_pass = layer_set->final_pass;
   final_pass.clear_layer_textures();
   final_pass.start(width, height, script_ready);

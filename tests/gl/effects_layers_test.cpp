@@ -119,6 +119,57 @@ void main() { outColor = vec4(texture(layer0, uv).rgb + vec3(0.0, 0.0, 0.5), 1.0
   effect.stop();
 }
 
+// The layer's target has the description's size, the frame may have any
+// other: the layer draws over its whole target with the target's viewport
+// and "iRes", the final pass shows it scaled over the whole frame, and the
+// frame's viewport is in force again afterwards.
+TEST_F(layers_test, a_layer_draws_at_its_targets_size_whatever_the_frames) {
+  // Quadrants and a left quarter by the layer's own pixel positions.
+  write_fragment("data/place.fs", R"(
+uniform vec2 iRes;
+void main() {
+  vec2 p = gl_FragCoord.xy / iRes;
+  outColor = vec4(p.x < 0.5 ? 1.0 : 0.0, p.y < 0.5 ? 1.0 : 0.0, p.x < 0.25 ? 1.0 : 0.0, 1.0);
+})");
+  write_fragment("data/final.fs", R"(
+layout(binding = 0) uniform sampler2D layer0;
+void main() { outColor = vec4(texture(layer0, uv).rgb, 1.0); })");
+  const struct {
+    int width, height;
+  } targets[] = {{32, 32}, {128, 96}, {64, 64}, {20, 100}};
+  const int w = context->width();
+  const int h = context->height();
+  for (const auto& target : targets) {
+    SCOPED_TRACE(std::to_string(target.width) + "x" + std::to_string(target.height));
+    time_line_item_layers effect;
+    start_capture();
+    ASSERT_TRUE(effect.parse(json(layers_entry(full_layer("data/place.fs", "[1, 1, 1]"))), target.width,
+                             target.height));
+    ASSERT_TRUE(effect.load(&owner.textures, *fs, &script_ready));
+    end_capture();
+    ASSERT_TRUE(effect.start(w, h, &script_ready));
+    glViewport(0, 0, w, h);
+    clear_window(0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(effect.render(0.0f, &script_ready));
+    expect_no_gl_error("render");
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, w, h}));
+    // The final pass's v runs down the frame, the target's rows up.
+    for (int i = 0; i < 8; ++i) {
+      for (int j = 0; j < 8; ++j) {
+        const float x = (static_cast<float>(i) + 0.5f) / 8.0f;
+        const float y = (static_cast<float>(j) + 0.5f) / 8.0f;
+        const rgb_pixel seen = read_pixel(static_cast<int>(x * static_cast<float>(w)),
+                                          static_cast<int>(y * static_cast<float>(h)));
+        EXPECT_TRUE(near_colour(seen, x < 0.5f ? 255 : 0, y < 0.5f ? 255 : 0, x < 0.25f ? 255 : 0))
+            << "at " << x << ", " << y << ": " << describe(seen);
+      }
+    }
+    effect.stop();
+  }
+}
+
 TEST_F(layers_test, empty_targets_are_reported_and_the_final_pass_still_draws) {
   write_fragment("data/final.fs", R"(
 layout(binding = 0) uniform sampler2D layer0;
