@@ -324,6 +324,9 @@ TEST_F(geometry_test, copies_share_names_and_stop_releases_the_render_target) {
   GLint bound = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   EXPECT_EQ(static_cast<GLuint>(bound), names.framebuffer);
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 16, 8}));
   ASSERT_TRUE(copy.render(0.0f, &script_ready));
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   expect_no_gl_error("render into the target");

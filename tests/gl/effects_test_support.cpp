@@ -61,6 +61,8 @@ void effects_test::SetUp() {
   ASSERT_TRUE(engine_ready());
   script_ready = true;
   take_gl_errors();
+  // A layer started on its own (as a test may) leaves its target's viewport.
+  glViewport(0, 0, context->width(), context->height());
   clear_window(0.0f, 0.0f, 0.0f);
   work_dir = std::make_unique<scoped_work_dir>();
   write_text_file("data/base3.vs", base_vertex_shader);

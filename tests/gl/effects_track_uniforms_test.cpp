@@ -8,9 +8,12 @@
 
 #include "core/flow_item.h"
 #include "effects/single_shader_gl_state.h"
+#include "effects/time_line_item_layers.h"
 #include "effects/time_line_item_single_shader.h"
 #include "gl/effects_test_support.h"
 #include "scripting/script_exchange.h"
+
+#include <GLFW/glfw3.h>
 
 namespace {
 
@@ -87,6 +90,53 @@ TEST_F(track_uniforms_test, a_track_named_itime_overrides_the_time_on_every_fram
   ASSERT_TRUE(start(effect));
   for (float time : {0.9f, 0.1f, 0.7f}) EXPECT_NEAR(red_of_frame(effect, 0.4f, time), 102, 2) << "time " << time;
   effect.stop();
+}
+
+// Outputs made of uniforms alone, several of them: into a window without a
+// depth buffer Mesa 22.3's llvmpipe draws such a shader along its linear
+// rasteriser, which from the second frame on (the values are not sent
+// again) gave every uniform the first one's value. A layer's target has no
+// depth buffer either; its frames must show each track's own value as the
+// window's do, frame after frame.
+TEST_F(track_uniforms_test, several_tracks_keep_their_own_values_in_the_window_and_in_a_layer) {
+  sync_uniform_names = {"a", "b", "c"};
+  sync_track_values = {0.8f, 0.6f, 0.2f};
+  write_text_file("data/abc.fs",
+                  "#version 420 core\nuniform float a;\nuniform float b;\nuniform float c;\n"
+                  "out vec4 outColor;\nvoid main() { outColor = vec4(a, b, c, 1.0); }\n");
+  write_fragment("data/final.fs", R"(
+layout(binding = 0) uniform sampler2D layer0;
+void main() { outColor = vec4(texture(layer0, uv).rgb, 1.0); })");
+  write_text_file("data/geo.vs", geometry_vertex_shader);
+  time_line_item_single_shader single;
+  ASSERT_TRUE(load(single, "data/abc.fs"));
+  ASSERT_TRUE(start(single));
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(single.render(0.0f, &script_ready));
+    EXPECT_TRUE(near_colour(read_pixel(4, 4), 204, 153, 51, 2)) << frame << ": " << describe(read_pixel(4, 4));
+    glfwSwapBuffers(context->window());
+  }
+  single.stop();
+
+  const std::string corner = R"(, "rgb": [1, 1, 1], "uv": [0, 0]})";
+  time_line_item_layers layers;
+  const std::string entry = R"({"final_vs": "data/base3.vs", "final_fs": "data/final.fs", "layers": [)"
+                            R"({"vs_src": "data/geo.vs", "fs_src": "data/abc.fs", "vertices": [)"
+                            R"({"xyz": [-1, -1, 0])" + corner + R"(, {"xyz": [1, -1, 0])" + corner +
+                            R"(, {"xyz": [1, 1, 0])" + corner + R"(, {"xyz": [-1, 1, 0])" + corner +
+                            R"(], "elements": [0, 1, 2, 2, 3, 0]}]})";
+  start_capture();
+  ASSERT_TRUE(layers.parse(json(entry), context->width(), context->height()));
+  end_capture();
+  ASSERT_TRUE(layers.load(&owner.textures, *fs, &script_ready));
+  ASSERT_TRUE(layers.start(context->width(), context->height(), &script_ready));
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(layers.render(0.0f, &script_ready));
+    EXPECT_TRUE(near_colour(read_pixel(4, 4), 204, 153, 51, 2)) << frame << ": " << describe(read_pixel(4, 4));
+    glfwSwapBuffers(context->window());
+  }
+  expect_no_gl_error("frames");
+  layers.stop();
 }
 
 }  // namespace
