@@ -1,6 +1,6 @@
 // Shared by every fragment shader of the showcase (pulled in with #include).
 uniform float iTime;  // seconds since playback began
-uniform vec2 iRes;    // window size in pixels
+uniform vec2 iRes;    // size in pixels of the frame (of its target in a layer)
 out vec4 outColor;
 
 const float PI = 3.14159265;
