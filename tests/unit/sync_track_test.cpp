@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "sync/sync_track.h"
+#include "unit/sync_key_text.h"
 
 namespace {
 
@@ -113,14 +114,6 @@ std::vector<std::uint32_t> rows_upto(std::uint32_t count) {
   return rows;
 }
 
-std::string key_text(const std::vector<sync_key>& keys) {
-  std::string text;
-  for (const sync_key& key : keys) {
-    text += std::to_string(key.row) + ":" + std::to_string(key.value) + "/" + std::to_string(key.interpolation) + " ";
-  }
-  return text;
-}
-
 // Keys already on the track before the edits: some on rows the edits
 // touch, some between and beyond them.
 const std::vector<sync_key> earlier_keys = {{0, -1.0f, 1}, {3, -2.0f, 0}, {500, -3.0f, 2}, {5000, -4.0f, 3}};
@@ -173,7 +166,7 @@ TEST(sync_track, edits_in_any_order_and_any_batches_leave_the_keys_of_one_edit_a
         const auto end = c.edits.begin() + static_cast<std::ptrdiff_t>(std::min(from + batch, c.edits.size()));
         batched.apply_edits(std::vector<sync_key_edit>(c.edits.begin() + static_cast<std::ptrdiff_t>(from), end));
       }
-      EXPECT_EQ(key_text(batched.keys()), key_text(one_at_a_time.keys())) << c.name << ", batches of " << batch;
+      EXPECT_EQ(keys_text(batched.keys()), keys_text(one_at_a_time.keys())) << c.name << ", batches of " << batch;
       EXPECT_FLOAT_EQ(batched.value_following(4.5), one_at_a_time.value_at(4.5)) << c.name;
     }
   }
@@ -184,7 +177,7 @@ TEST(sync_track, edits_in_any_order_and_any_batches_leave_the_keys_of_one_edit_a
   for (const order_case& c : {cases[1], cases[2], cases[3]}) {
     sync_track track("t");
     track.apply_edits(c.edits);
-    EXPECT_EQ(key_text(track.keys()), key_text(in_order.keys())) << c.name;
+    EXPECT_EQ(keys_text(track.keys()), keys_text(in_order.keys())) << c.name;
   }
   ASSERT_EQ(in_order.keys().size(), 1000u);
   EXPECT_EQ(in_order.keys()[999].row, 999u);
