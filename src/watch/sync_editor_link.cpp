@@ -256,9 +256,9 @@ void sync_editor_link::apply(const sync_command& command, sync_tracks* tracks,
       break;
     case sync_command::kind::set_row: {
       if (tracks == nullptr || tracks->rows_per_second() <= 0.0) break;
-      // A row later than --at goes is sought at the latest row it takes, and
-      // that row goes back, so that the editor's cursor shows where the demo
-      // is.
+      // A row whose time is later than --at takes is sought at the last row
+      // within it, and that row goes back, so that the editor's cursor shows
+      // where the demo is.
       const double rate = tracks->rows_per_second();
       const double latest_row = std::floor(watch_latest_start * rate);
       const bool too_late = static_cast<double>(command.row) > latest_row;
