@@ -512,6 +512,15 @@ TEST_F(sync_editor_link, keys_in_any_order_and_in_one_burst_give_the_track_of_ke
   ASSERT_TRUE(editor.send({4, 1}));
   ASSERT_TRUE(editor.send(set_row(2)));
   EXPECT_TRUE(centre_is(rgb{128, 0, 0}));
+
+  // An editor that saves and quits at once: what it sent before it went
+  // away still counts.
+  bytes last = set_key(0, 20, 3.0f, 0);
+  last.push_back(5);
+  ASSERT_TRUE(editor.send(last));
+  editor.drop_demo();
+  EXPECT_TRUE(file_comes_to_hold(red_file, {{1, 0.25f, 1}, {3, 0.75f, 2}, {9, 2.0f, 0}, {20, 3.0f, 0}}));
+  EXPECT_TRUE(player->wait_for_line("watch: sync editor lost", patience)) << player->stdout_text();
   quit();
 }
 
