@@ -16,11 +16,9 @@
 #include "cli/script_timeout_option.h"
 #include "core/stop_signals.h"
 #include "watch/watch_session.h"
+#include "watch/watch_transport.h"
 
 namespace {
-
-// The latest time --at takes, in seconds.
-constexpr double latest_start = 1.0e6;
 
 struct watch_arguments {
   std::string folder;
@@ -69,7 +67,7 @@ void register_watch_command(CLI::App& app, command_action& chosen) {
   watch->add_option("--window", arguments->window, cli_texts::watch_window_help)
       ->check(check_window_size);
   watch->add_option("--at", arguments->at, cli_texts::watch_at_help)
-      ->check(seconds_argument(latest_start));
+      ->check(seconds_argument(watch_latest_start));
   // A bare --sync means the editor's usual address.
   CLI::Option* sync = watch->add_option("--sync", arguments->sync_address, cli_texts::watch_sync_help)
                           ->expected(0, 1)

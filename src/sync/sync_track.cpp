@@ -55,6 +55,39 @@ void sync_track::delete_key(std::uint32_t row) {
   following = false;
 }
 
+void sync_track::copy_keys(const std::vector<sync_key>& keys) {
+  key_list = keys;
+  following = false;
+}
+
+void sync_track::apply_edits(const std::vector<sync_key_edit>& edits) {
+  if (edits.empty()) return;
+  // Each edit as its row above its place in `edits`: sorted, the edits of
+  // one row keep their order, and the last of them counts. (Plain integers
+  // sort several times faster than the edits themselves.)
+  edit_order.resize(edits.size());
+  for (std::size_t i = 0; i < edits.size(); ++i) edit_order[i] = std::uint64_t{edits[i].key.row} << 32 | i;
+  std::sort(edit_order.begin(), edit_order.end());
+  merged.clear();
+  merged.reserve(key_list.size() + edits.size());
+  auto kept = key_list.cbegin();
+  for (std::size_t i = 0; i < edit_order.size(); ++i) {
+    const std::uint32_t row = static_cast<std::uint32_t>(edit_order[i] >> 32);
+    if (i + 1 < edit_order.size() && static_cast<std::uint32_t>(edit_order[i + 1] >> 32) == row) continue;
+    const sync_key_edit& edit = edits[edit_order[i] & 0xffffffffu];
+    auto later = kept;
+    while (later != key_list.cend() && later->row < row) ++later;
+    merged.insert(merged.end(), kept, later);
+    kept = later;
+    if (kept != key_list.cend() && kept->row == row) ++kept;
+    if (!edit.deletes) merged.push_back(edit.key);
+  }
+  merged.insert(merged.end(), kept, key_list.cend());
+  key_list.swap(merged);
+  merged.clear();
+  following = false;
+}
+
 std::size_t sync_track::segment_holding(double row, std::size_t hint) const {
   const auto holds = [&](std::size_t start) {
     return start + 1 < key_list.size() && key_list[start].row <= row && row < key_list[start + 1].row;

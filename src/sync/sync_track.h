@@ -17,6 +17,13 @@ struct sync_key {
   std::uint8_t interpolation = 0;  // a sync_interpolation code
 };
 
+// One edit of a track's keys: the key set on its row, or the key on that
+// row deleted.
+struct sync_key_edit {
+  sync_key key;
+  bool deletes = false;
+};
+
 class sync_track {
 public:
   explicit sync_track(std::string name);
@@ -30,6 +37,13 @@ public:
   // Inserts the key, or replaces the one on the same row.
   void set_key(const sync_key& key);
   void delete_key(std::uint32_t row);
+  // `edits` in the order they were made, all at once: the keys come out as
+  // set_key and delete_key one after the other would leave them, in one
+  // merge whatever the order of the rows (an insertion each would move the
+  // keys after it every time).
+  void apply_edits(const std::vector<sync_key_edit>& edits);
+  // replace_keys with a copy, in the storage the track already has.
+  void copy_keys(const std::vector<sync_key>& keys);
 
   // The value at a real-valued row: the first key's before it, the last
   // key's from it on, interpolated by the earlier key's type in between;
@@ -51,6 +65,10 @@ private:
   sync_key followed_start;
   sync_key followed_end;
   bool following = false;
+  // apply_edits' working storage, kept so that a flood of edits does not
+  // allocate afresh in every frame; empty between calls.
+  std::vector<std::uint64_t> edit_order;
+  std::vector<sync_key> merged;
 
   // The key starting the segment that holds `row` (after the first key and
   // before the last); the segment starting at `hint` and the next one are

@@ -13,13 +13,18 @@
 #include "sync/sync_tracks.h"
 #include "sync/track_file.h"
 #include "watch/watch_texts.h"
+#include "watch/watch_transport.h"
 
 namespace {
 
 constexpr std::int64_t retry_ns = 2'000'000'000;
+// An editor greets as soon as it accepts; a peer silent this long is none.
+constexpr std::int64_t greeting_timeout_ns = 5'000'000'000;
 // The most read from the editor in one frame, so that a flood of keys
-// spreads over frames instead of stalling one.
-constexpr std::size_t most_per_frame = 1 << 20;
+// spreads over frames instead of stalling one: about 19,000 keys, a few
+// milliseconds to sort and merge on a slow machine, and still 15 MiB a
+// second at 60 frames a second.
+constexpr std::size_t most_per_frame = 256 << 10;
 constexpr const char* default_host = "127.0.0.1";
 constexpr std::uint16_t default_port = 1338;
 
@@ -87,30 +92,22 @@ void sync_editor_link::update(sync_tracks* tracks, double demo_time, sync_editor
   if (phase == link_phase::connecting) {
     const tcp_client::state state = client.poll_connected();
     if (state == tcp_client::state::connected) {
-      on_connected(tracks);
+      on_connected(tracks, now);
     } else if (state == tcp_client::state::failed || now - attempt_started >= retry_ns) {
-      drop(false);
+      drop(drop_reason::unreachable);
     }
   }
   if (phase == link_phase::greeting || phase == link_phase::connected) {
-    if (!flush() || !receive()) {
-      drop(phase == link_phase::connected);
+    const bool open = flush() && receive();
+    // What arrived before the editor went away still counts.
+    if (!read_commands(tracks, requests)) return;
+    if (!open) {
+      drop(phase == link_phase::connected ? drop_reason::lost : drop_reason::closed_before_greeting);
       return;
     }
-    sync_command command;
-    for (;;) {
-      const sync_command_reader::result read = reader->next(command);
-      if (read == sync_command_reader::result::need_more) break;
-      if (read == sync_command_reader::result::error) {
-        problem(watch_texts::sync_protocol_error + reader->problem());
-        drop(false);
-        return;
-      }
-      if (read == sync_command_reader::result::greeted) {
-        on_greeted(tracks);
-      } else {
-        apply(command, tracks, requests);
-      }
+    if (phase == link_phase::greeting && now - greeting_since >= greeting_timeout_ns) {
+      drop(drop_reason::no_greeting);
+      return;
     }
   }
   if (phase != link_phase::connected) return;
@@ -118,7 +115,7 @@ void sync_editor_link::update(sync_tracks* tracks, double demo_time, sync_editor
   if (phase != link_phase::connected) return;
   // A seek asked for in this frame lands before the row is sent again.
   if (!requests.seek) send_row(tracks, demo_time);
-  if (!flush()) drop(true);
+  if (!flush()) drop(drop_reason::lost);
 }
 
 void sync_editor_link::try_connect(std::int64_t now) {
@@ -128,10 +125,11 @@ void sync_editor_link::try_connect(std::int64_t now) {
     phase = link_phase::connecting;
     return;
   }
-  drop(false);
+  drop(drop_reason::unreachable);
 }
 
-void sync_editor_link::on_connected(const sync_tracks* tracks) {
+void sync_editor_link::on_connected(const sync_tracks* tracks, std::int64_t now) {
+  greeting_since = now;
   requested = names_of(tracks);
   reader = std::make_unique<sync_command_reader>(requested.size());
   outbox = sync_protocol::greeting();
@@ -142,9 +140,10 @@ void sync_editor_link::on_connected(const sync_tracks* tracks) {
 // in their declared order: the order gives each its index.
 void sync_editor_link::on_greeted(sync_tracks* tracks) {
   phase = link_phase::connected;
-  unreachable_said = false;
+  has_said = false;
   has_row = false;
   editor_keys.clear();
+  frame_edits.assign(requested.size(), {});
   for (const std::string& name : requested) {
     editor_keys.emplace_back(name);
     const std::vector<std::uint8_t> request = sync_protocol::get_track_request(name);
@@ -156,19 +155,41 @@ void sync_editor_link::on_greeted(sync_tracks* tracks) {
             << watch_texts::sync_tracks_count << std::endl;
 }
 
-void sync_editor_link::drop(bool lost) {
+void sync_editor_link::drop(drop_reason why) {
   client.close();
   reader.reset();
   outbox.clear();
+  for (std::vector<sync_key_edit>& edits : frame_edits) edits.clear();
   const bool was_connected = phase == link_phase::connected;
   phase = link_phase::waiting;
-  if (lost && was_connected) {
-    std::cout << watch_texts::sync_lost << std::endl;
-  } else if (!lost && !was_connected && !unreachable_said) {
-    unreachable_said = true;
-    std::cout << watch_texts::sync_editor << address << watch_texts::sync_unreachable << std::endl;
+  switch (why) {
+    case drop_reason::lost:
+      if (was_connected) std::cout << watch_texts::sync_lost << std::endl;
+      break;
+    case drop_reason::tracks_changed:
+      std::cout << watch_texts::sync_editor << address << watch_texts::sync_tracks_changed << std::endl;
+      break;
+    case drop_reason::protocol_error:  // its problem line is out already
+      break;
+    default:
+      say_once(why);
+      break;
   }
   if (next_attempt < now_ns()) next_attempt = now_ns() + retry_ns;
+  // The tracks are asked for again at once, by their new names.
+  if (why == drop_reason::tracks_changed) next_attempt = now_ns();
+}
+
+// A link that stays down the same way says so once, not at every attempt.
+void sync_editor_link::say_once(drop_reason why) {
+  if (has_said && said == why) return;
+  has_said = true;
+  said = why;
+  const char* what = watch_texts::sync_unreachable;
+  if (why == drop_reason::not_an_editor) what = watch_texts::sync_not_an_editor;
+  if (why == drop_reason::closed_before_greeting) what = watch_texts::sync_closed_before_greeting;
+  if (why == drop_reason::no_greeting) what = watch_texts::sync_no_greeting;
+  std::cout << watch_texts::sync_editor << address << what << std::endl;
 }
 
 bool sync_editor_link::flush() {
@@ -195,36 +216,86 @@ bool sync_editor_link::receive() {
   return true;
 }
 
+// False once the link is down: the peer did not greet as an editor, broke
+// the protocol, or the tracks changed under the greeting.
+bool sync_editor_link::read_commands(sync_tracks* tracks, sync_editor_requests& requests) {
+  sync_command command;
+  for (;;) {
+    const sync_command_reader::result read = reader->next(command);
+    if (read == sync_command_reader::result::need_more) break;
+    if (read == sync_command_reader::result::error) {
+      // The keys before the bad command stay, as one at a time they would.
+      land_edits(tracks);
+      if (phase == link_phase::greeting) {
+        drop(drop_reason::not_an_editor);
+        return false;
+      }
+      problem(watch_texts::sync_protocol_error + reader->problem());
+      drop(drop_reason::protocol_error);
+      return false;
+    }
+    if (read == sync_command_reader::result::greeted) {
+      on_greeted(tracks);
+      if (phase != link_phase::connected) return false;
+    } else {
+      apply(command, tracks, requests);
+    }
+  }
+  land_edits(tracks);
+  return true;
+}
+
 void sync_editor_link::apply(const sync_command& command, sync_tracks* tracks,
                              sync_editor_requests& requests) {
-  // The tracks may have been reloaded since the connection asked for them;
-  // the names are checked again before the next frame (follow_file_reads).
-  const bool same_tracks = tracks != nullptr && tracks->size() == requested.size();
   switch (command.what) {
-    case sync_command::kind::set_key: {
-      const sync_key key{command.row, command.value, command.interpolation};
-      editor_keys[command.track].set_key(key);
-      if (same_tracks) tracks->at(command.track).set_key(key);
+    case sync_command::kind::set_key:
+      frame_edits[command.track].push_back({{command.row, command.value, command.interpolation}, false});
+      break;
+    case sync_command::kind::delete_key:
+      frame_edits[command.track].push_back({{command.row, 0.0f, 0}, true});
+      break;
+    case sync_command::kind::set_row: {
+      if (tracks == nullptr || tracks->rows_per_second() <= 0.0) break;
+      // A row whose time is later than --at takes is sought at the last row
+      // within it, and that row goes back, so that the editor's cursor shows
+      // where the demo is.
+      const double rate = tracks->rows_per_second();
+      const double latest_row = std::floor(watch_latest_start * rate);
+      const bool too_late = static_cast<double>(command.row) > latest_row;
+      const std::uint32_t row = too_late ? static_cast<std::uint32_t>(latest_row) : command.row;
+      requests.seek = true;
+      requests.seek_to = row / rate;
+      has_row = true;
+      last_row = row;
+      if (too_late) {
+        const std::vector<std::uint8_t> request = sync_protocol::set_row_request(row);
+        outbox.insert(outbox.end(), request.begin(), request.end());
+      }
       break;
     }
-    case sync_command::kind::delete_key:
-      editor_keys[command.track].delete_key(command.row);
-      if (same_tracks) tracks->at(command.track).delete_key(command.row);
-      break;
-    case sync_command::kind::set_row:
-      if (tracks == nullptr || tracks->rows_per_second() <= 0.0) break;
-      requests.seek = true;
-      requests.seek_to = command.row / tracks->rows_per_second();
-      has_row = true;
-      last_row = command.row;
-      break;
     case sync_command::kind::pause:
       requests.set_pause = true;
       requests.paused = command.paused;
       break;
     case sync_command::kind::save_tracks:
+      // The keys of this frame before the save are in it.
+      land_edits(tracks);
       if (tracks != nullptr) save(*tracks);
       break;
+  }
+}
+
+// Each track's edits of the frame, in one merge; the demo's track takes the
+// editor's keys. The tracks may have been reloaded since the connection
+// asked for them; the names are checked again before the next frame
+// (follow_file_reads).
+void sync_editor_link::land_edits(sync_tracks* tracks) {
+  const bool same_tracks = tracks != nullptr && tracks->size() == requested.size();
+  for (std::size_t i = 0; i < frame_edits.size(); ++i) {
+    if (frame_edits[i].empty()) continue;
+    editor_keys[i].apply_edits(frame_edits[i]);
+    frame_edits[i].clear();
+    if (same_tracks) tracks->at(i).copy_keys(editor_keys[i].keys());
   }
 }
 
@@ -235,8 +306,7 @@ void sync_editor_link::follow_file_reads(sync_tracks* tracks) {
   const std::uint64_t revision = tracks != nullptr ? tracks->revision() : 0;
   if (revision == applied_revision) return;
   if (names_of(tracks) != requested) {
-    drop(false);
-    next_attempt = now_ns();
+    drop(drop_reason::tracks_changed);
     return;
   }
   for (std::size_t i = 0; i < requested.size(); ++i) tracks->at(i).replace_keys(editor_keys[i].keys());

@@ -4,7 +4,10 @@
 // commands. While connected the editor holds the keys: they replace the
 // keys read from files, and a later read of those files gives way to them
 // again. It never waits: each frame takes what has arrived and sends what
-// is due; an editor that is not there is tried again every 2 seconds.
+// is due, and the keys a frame brings land at once, one merge per track,
+// whatever the order of their rows. An editor that is not there, a peer
+// that is no editor or does not greet within 5 seconds is tried again
+// every 2 seconds; each such state is said once.
 
 #include <cstdint>
 #include <functional>
@@ -56,14 +59,27 @@ public:
 
 private:
   enum class link_phase { waiting, connecting, greeting, connected };
+  // Why a connection ends: it decides the status line.
+  enum class drop_reason {
+    unreachable,
+    not_an_editor,
+    closed_before_greeting,
+    no_greeting,
+    protocol_error,
+    lost,
+    tracks_changed
+  };
 
   void try_connect(std::int64_t now);
-  void on_connected(const sync_tracks* tracks);
+  void on_connected(const sync_tracks* tracks, std::int64_t now);
   void on_greeted(sync_tracks* tracks);
-  void drop(bool lost);
+  void drop(drop_reason why);
+  void say_once(drop_reason why);
   bool flush();
   bool receive();
+  bool read_commands(sync_tracks* tracks, sync_editor_requests& requests);
   void apply(const sync_command& command, sync_tracks* tracks, sync_editor_requests& requests);
+  void land_edits(sync_tracks* tracks);
   void follow_file_reads(sync_tracks* tracks);
   void send_row(const sync_tracks* tracks, double demo_time);
   void save(const sync_tracks& tracks);
@@ -78,7 +94,10 @@ private:
   link_phase phase = link_phase::waiting;
   std::int64_t next_attempt = 0;
   std::int64_t attempt_started = 0;
-  bool unreachable_said = false;
+  std::int64_t greeting_since = 0;
+  // The state of a link that is down, as last said since it was last up.
+  bool has_said = false;
+  drop_reason said = drop_reason::unreachable;
   std::unique_ptr<sync_command_reader> reader;
   std::vector<std::uint8_t> outbox;
 
@@ -86,6 +105,8 @@ private:
   // the editor's keys for them.
   std::vector<std::string> requested;
   std::vector<sync_track> editor_keys;
+  // The key edits of this frame, per track, in the order they came.
+  std::vector<std::vector<sync_key_edit>> frame_edits;
   std::uint64_t applied_revision = 0;
   bool has_row = false;
   std::uint32_t last_row = 0;

@@ -41,6 +41,13 @@ inline constexpr const char* sync_editor = "watch: sync editor ";
 inline constexpr const char* sync_connected = " connected, ";
 inline constexpr const char* sync_tracks_count = " tracks";
 inline constexpr const char* sync_unreachable = " not reachable; trying again every 2 s";
+inline constexpr const char* sync_not_an_editor =
+    " answered, but is not a sync editor (it did not greet with \"hello, demo!\"); trying again every 2 s";
+inline constexpr const char* sync_closed_before_greeting =
+    " accepted the connection and closed it without a greeting; trying again every 2 s";
+inline constexpr const char* sync_no_greeting =
+    " accepted the connection but did not greet within 5 s; trying again every 2 s";
+inline constexpr const char* sync_tracks_changed = ": the demo's tracks changed; connecting again";
 inline constexpr const char* sync_lost = "watch: sync editor lost";
 inline constexpr const char* sync_saved = "watch: sync tracks saved (";
 inline constexpr const char* sync_saved_files = " files)";

@@ -12,6 +12,10 @@
 
 class demo_engine;
 
+// The latest demo time a command puts watch at: --at, and the sync editor's
+// cursor.
+inline constexpr double watch_latest_start = 1.0e6;
+
 class watch_transport {
 public:
   explicit watch_transport(std::function<std::int64_t()> now_ns);

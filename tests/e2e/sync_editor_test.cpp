@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <thread>
 
 #include "capture/media_probe.h"
@@ -20,6 +23,7 @@
 #include "e2e/e2e_support.h"
 #include "sync/track_file.h"
 #include "unit/sync_editor_bytes.h"
+#include "unit/sync_key_text.h"
 
 using namespace e2e;
 
@@ -127,6 +131,20 @@ public:
     return out;
   }
 
+  // True once the demo has closed the connection, whatever it sent before
+  // (bounded wait).
+  bool closed_by_demo(double seconds = patience) {
+    const auto end = deadline(seconds);
+    std::uint8_t buffer[4096];
+    while (steady::now() < end) {
+      pollfd waiting{demo, POLLIN, 0};
+      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - steady::now()).count());
+      if (::poll(&waiting, 1, std::max(left, 0)) != 1) continue;
+      if (::recv(demo, buffer, sizeof buffer, 0) <= 0) return true;
+    }
+    return false;
+  }
+
 private:
   bool fill(steady::time_point end) {
     const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - steady::now()).count());
@@ -149,6 +167,29 @@ int count_of(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+// The keys of a track file as one line, for comparing and for the log;
+// "unreadable" while the file is missing or damaged.
+std::string keys_of_file(const fs::path& file) {
+  std::vector<sync_key> keys;
+  std::string problem;
+  if (!fs::exists(file) || !decode_track_file(bytes_of(file), keys, problem)) return "unreadable";
+  return keys_text(keys);
+}
+
+// True once `file` holds `expected` (bounded wait).
+bool file_comes_to_hold(const fs::path& file, const std::vector<sync_key>& expected) {
+  const std::string wanted = keys_text(expected);
+  const auto end = deadline(patience);
+  std::string seen;
+  while (steady::now() < end) {
+    seen = keys_of_file(file);
+    if (seen == wanted) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::cerr << file << " holds " << seen.substr(0, 200) << "\n";
+  return false;
 }
 
 class sync_editor_link : public testing::Test {
@@ -408,6 +449,173 @@ TEST_F(sync_editor_link, the_editors_cursor_moves_the_music_with_the_picture) {
   area = window_geometry(display.name(), window);
   const rgb red{255, 0, 0};
   EXPECT_TRUE(centre_is(red));
+  quit();
+}
+
+TEST_F(sync_editor_link, keys_in_any_order_and_in_one_burst_give_the_track_of_keys_in_order) {
+  editor_stand_in editor;
+  start(editor.address());
+  ASSERT_TRUE(editor.accept_demo(patience));
+  editor.handshake({"red", "cam:x"});
+  ASSERT_TRUE(player->wait_for_line("connected, 2 tracks", patience)) << player->stdout_text();
+  const fs::path red_file = folder.path() / "data/sync/demo_red.track";
+
+  // More keys than one frame reads, each order sent in one go and saved.
+  constexpr std::uint32_t count = 30000;
+  std::vector<std::uint32_t> ascending(count);
+  std::iota(ascending.begin(), ascending.end(), 0u);
+  std::vector<std::uint32_t> descending(ascending.rbegin(), ascending.rend());
+  std::vector<std::uint32_t> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+  std::vector<sync_key> in_order;
+  for (const std::uint32_t row : ascending) {
+    in_order.push_back({row, static_cast<float>(row) * 0.25f, static_cast<std::uint8_t>(row % 4)});
+  }
+  struct order_case {
+    const char* name;
+    const std::vector<std::uint32_t>& rows;
+  };
+  for (const order_case& c : {order_case{"ascending", ascending}, order_case{"descending", descending},
+                              order_case{"random", shuffled}}) {
+    bytes burst;
+    for (const std::uint32_t row : c.rows) {
+      const bytes key = set_key(0, row, static_cast<float>(row) * 0.25f, static_cast<std::uint8_t>(row % 4));
+      burst.insert(burst.end(), key.begin(), key.end());
+    }
+    burst.push_back(5);
+    ASSERT_TRUE(editor.send(burst)) << c.name;
+    EXPECT_TRUE(file_comes_to_hold(red_file, in_order)) << c.name;
+    // All deleted again, in the same order.
+    burst.clear();
+    for (const std::uint32_t row : c.rows) {
+      const bytes removal = delete_key(0, row);
+      burst.insert(burst.end(), removal.begin(), removal.end());
+    }
+    burst.push_back(5);
+    ASSERT_TRUE(editor.send(burst)) << c.name;
+    EXPECT_TRUE(file_comes_to_hold(red_file, {})) << c.name;
+  }
+
+  // Edits of one row in one burst: the last counts. A save in the middle of
+  // it holds the keys before it, not those after.
+  bytes burst;
+  for (const bytes& command : {set_key(0, 5, 0.5f, 0), set_key(0, 3, 1.0f, 0), delete_key(0, 5),
+                               set_key(0, 1, 0.25f, 1), set_key(0, 3, 0.75f, 2), bytes{5}, set_key(0, 9, 2.0f, 0)}) {
+    burst.insert(burst.end(), command.begin(), command.end());
+  }
+  ASSERT_TRUE(editor.send(burst));
+  EXPECT_TRUE(file_comes_to_hold(red_file, {{1, 0.25f, 1}, {3, 0.75f, 2}}));
+  ASSERT_TRUE(editor.send({5}));
+  EXPECT_TRUE(file_comes_to_hold(red_file, {{1, 0.25f, 1}, {3, 0.75f, 2}, {9, 2.0f, 0}}));
+  // The demo's track has them too: paused at row 2, half way from 0.25 to
+  // 0.75.
+  ASSERT_TRUE(editor.send({4, 1}));
+  ASSERT_TRUE(editor.send(set_row(2)));
+  EXPECT_TRUE(centre_is(rgb{128, 0, 0}));
+
+  // An editor that saves and quits at once: what it sent before it went
+  // away still counts.
+  bytes last = set_key(0, 20, 3.0f, 0);
+  last.push_back(5);
+  ASSERT_TRUE(editor.send(last));
+  editor.drop_demo();
+  EXPECT_TRUE(file_comes_to_hold(red_file, {{1, 0.25f, 1}, {3, 0.75f, 2}, {9, 2.0f, 0}, {20, 3.0f, 0}}));
+  EXPECT_TRUE(player->wait_for_line("watch: sync editor lost", patience)) << player->stdout_text();
+  quit();
+}
+
+TEST_F(sync_editor_link, the_status_lines_say_what_answered_on_the_port_and_when_the_tracks_changed) {
+  editor_stand_in peer;
+  start(peer.address());
+  const std::string prefix = "watch: sync editor " + peer.address();
+  const bytes greeting = text_bytes("hello, synctracker!");
+  // Something else listening on the port: it was reached, but it is no
+  // editor; said once, though tried again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_TRUE(peer.accept_demo(patience)) << attempt;
+    EXPECT_EQ(peer.read(greeting.size()), greeting);
+    ASSERT_TRUE(peer.send(text_bytes("HTTP/1.1 400 Bad Request\r\n\r\n")));
+    EXPECT_TRUE(peer.closed_by_demo()) << "the demo did not close the connection";
+    peer.drop_demo();
+  }
+  const std::string not_an_editor =
+      prefix + " answered, but is not a sync editor (it did not greet with \"hello, demo!\"); trying again every 2 s";
+  ASSERT_TRUE(player->wait_for_line(not_an_editor, patience)) << player->stdout_text();
+
+  // A peer that takes the connection and says nothing: given up after a
+  // few seconds, with a line, and tried again.
+  ASSERT_TRUE(peer.accept_demo(patience));
+  EXPECT_EQ(peer.read(greeting.size()), greeting);
+  ASSERT_TRUE(player->wait_for_line(prefix + " accepted the connection but did not greet within 5 s; trying again every 2 s",
+                                    patience))
+      << player->stdout_text();
+  EXPECT_TRUE(peer.closed_by_demo()) << "the demo did not close the connection";
+  peer.drop_demo();
+  // One that closes it at once.
+  ASSERT_TRUE(peer.accept_demo(patience));
+  EXPECT_EQ(peer.read(greeting.size()), greeting);
+  peer.drop_demo();
+  ASSERT_TRUE(player->wait_for_line(prefix + " accepted the connection and closed it without a greeting; trying again every 2 s",
+                                    patience))
+      << player->stdout_text();
+
+  // The editor at last; then the description declares another track: the
+  // link is renewed to ask for it, and says why.
+  ASSERT_TRUE(peer.accept_demo(patience));
+  peer.handshake({"red", "cam:x"});
+  ASSERT_TRUE(player->wait_for_line(prefix + " connected, 2 tracks", patience)) << player->stdout_text();
+  std::string changed = description("data/sync/demo");
+  changed.replace(changed.find("\"cam:x\"]"), 8, "\"cam:x\", \"blue\"]");
+  folder.write("data/demo.json.swp", changed);
+  fs::rename(folder.path() / "data/demo.json.swp", folder.path() / "data/demo.json");
+  ASSERT_TRUE(player->wait_for_line(prefix + ": the demo's tracks changed; connecting again", patience))
+      << player->stdout_text();
+  EXPECT_TRUE(peer.closed_by_demo()) << "the old connection was kept";
+  peer.drop_demo();
+  ASSERT_TRUE(peer.accept_demo(patience));
+  peer.handshake({"red", "cam:x", "blue"});
+  ASSERT_TRUE(player->wait_for_line(prefix + " connected, 3 tracks", patience)) << player->stdout_text();
+
+  const std::string output = player->stdout_text();
+  EXPECT_EQ(count_of(output, not_an_editor), 1) << output;
+  EXPECT_EQ(count_of(output, "not reachable"), 0) << output;
+  EXPECT_EQ(count_of(output, "watch: sync editor lost"), 0) << output;
+  quit();
+}
+
+TEST_F(sync_editor_link, a_row_later_than_at_takes_is_sought_at_the_latest_and_that_row_goes_back) {
+  editor_stand_in editor;
+  start(editor.address());
+  ASSERT_TRUE(editor.accept_demo(patience));
+  editor.handshake({"red", "cam:x"});
+  ASSERT_TRUE(editor.send({4, 1}));
+  ASSERT_TRUE(player->wait_for_line("watch: paused at ", patience)) << player->stdout_text();
+  editor.drain(0.5);  // the rows sent while playing
+  // 10 rows a second: --at takes up to 1,000,000 s, row 10,000,000.
+  struct row_case {
+    std::uint32_t sent;
+    bool comes_back;
+  };
+  const row_case cases[] = {{10'000'000, false}, {10'000'001, true}, {4'294'967'295u, true}};
+  int seeks = 0;
+  for (const row_case& c : cases) {
+    ASSERT_TRUE(editor.send(set_row(c.sent)));
+    ++seeks;
+    const auto end = deadline(patience);
+    while (count_of(player->stdout_text(), "watch: seek to 1000000.00 (") < seeks && steady::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(count_of(player->stdout_text(), "watch: seek to 1000000.00 ("), seeks)
+        << c.sent << "\n" << player->stdout_text();
+    const bytes back = editor.drain(0.5);
+    ASSERT_EQ(back.size() % 5, 0u) << c.sent;
+    std::vector<std::uint32_t> rows;
+    for (std::size_t at = 0; at < back.size(); at += 5) {
+      EXPECT_EQ(back[at], 3) << c.sent;
+      rows.push_back(get_u32(back.data() + at + 1));
+    }
+    EXPECT_EQ(rows, c.comes_back ? std::vector<std::uint32_t>{10'000'000} : std::vector<std::uint32_t>{}) << c.sent;
+  }
   quit();
 }
 
