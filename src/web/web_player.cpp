@@ -14,11 +14,11 @@
 #include <emscripten.h>
 
 #include "core/core_texts.h"
-#include "core/demo_clock.h"
 #include "core/demo_engine.h"
 #include "core/gl_window.h"
 #include "resources/error_box.h"
 #include "resources/error_box_web.h"
+#include "web/web_clock.h"
 #include "web/web_page.h"
 #include "web/web_texts.h"
 
@@ -27,7 +27,7 @@ namespace {
 struct web_session {
   demo_engine engine;
   GLFWwindow* window = nullptr;
-  std::int64_t zero_point = 0;
+  web_clock clock;
   demo_engine::frame_driver driver;
   bool ended = false;
 };
@@ -62,7 +62,7 @@ void frame_step() {
     end_demo();
     return;
   }
-  const float demo_time = demo_seconds_since(s.zero_point, demo_clock_now());
+  const auto demo_time = static_cast<float>(s.clock.time(s.engine));
   if (s.engine.frame(demo_time, s.driver) == demo_engine::frame_result::time_line_over) end_demo();
 }
 
@@ -93,9 +93,9 @@ bool start(web_session& s) {
   if (!s.engine.load_demo()) return false;
   if (!open_canvas(s)) return false;
   if (!s.engine.prepare_time_line()) return false;
-  s.zero_point = demo_clock_now();
   if (!s.engine.start_demo()) return false;
   s.engine.play_music();
+  s.clock.start();
   return true;
 }
 
@@ -119,6 +119,16 @@ bool still_time(int argc, char** argv, float& demo_time) {
 }
 
 }  // namespace
+
+// What the page may ask of a playing demo (Module._kestrune_pause() ...).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void kestrune_pause() { session().clock.pause(session().engine); }
+EMSCRIPTEN_KEEPALIVE void kestrune_resume() { session().clock.resume(session().engine); }
+EMSCRIPTEN_KEEPALIVE void kestrune_seek(double seconds) {
+  if (!session().ended) session().clock.seek(session().engine, seconds);
+}
+EMSCRIPTEN_KEEPALIVE double kestrune_demo_time() { return session().clock.time(session().engine); }
+}
 
 int main(int argc, char** argv) {
   set_web_error_box_hook(web_page_error_box);
