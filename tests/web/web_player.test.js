@@ -64,3 +64,85 @@ describe('the showcase', () => {
     }
   });
 });
+
+// Every connection to the speakers is also fed to an analyser, so that the
+// test hears what the page plays.
+function listenToTheOutput() {
+  const connect = AudioNode.prototype.connect;
+  window.kestruneAnalysers = [];
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const result = connect.call(this, target, ...rest);
+    if (target instanceof AudioDestinationNode) {
+      const analyser = this.context.createAnalyser();
+      analyser.fftSize = 4096;
+      connect.call(this, analyser);
+      window.kestruneAnalysers.push(analyser);
+    }
+    return result;
+  };
+  window.kestruneRms = () => {
+    let loudest = 0;
+    for (const analyser of window.kestruneAnalysers) {
+      const samples = new Float32Array(analyser.fftSize);
+      analyser.getFloatTimeDomainData(samples);
+      const rms = Math.sqrt(samples.reduce((sum, x) => sum + x * x, 0) / samples.length);
+      loudest = Math.max(loudest, rms);
+    }
+    return loudest;
+  };
+}
+
+describe('the music', () => {
+  test('is heard while it plays, and the demo time follows it through a pause and a seek',
+    { timeout: 60000 }, async () => {
+      const { page } = await h.openPlayer(browser, server.url, '', undefined, listenToTheOutput);
+      const time = () => page.evaluate(() => Module._kestrune_demo_time());
+      const rms = () => page.evaluate(() => window.kestruneRms());
+      await waitFor(page, 'window.Module && Module.calledRun && Module._kestrune_demo_time() > 2', 30000);
+      assert.ok(await rms() > 0.001, 'the music is heard');
+
+      await page.evaluate(() => Module._kestrune_pause());
+      await page.waitForTimeout(500);
+      const pausedAt = await time();
+      await page.waitForTimeout(1000);
+      assert.equal(await time(), pausedAt, 'a paused demo stands still');
+      assert.equal(await rms(), 0, 'a paused demo is silent');
+
+      await page.evaluate(() => Module._kestrune_resume());
+      await waitFor(page, `Module._kestrune_demo_time() > ${pausedAt + 0.5}`, 10000);
+      assert.ok(await rms() > 0.001, 'the music is heard again');
+
+      // The page's audio runs on its main thread, between frames: the music
+      // handed on, and so the demo time, may run up to a slow frame ahead.
+      const seeked = await page.evaluate(() => { Module._kestrune_seek(30); return Module._kestrune_demo_time(); });
+      assert.equal(seeked, 30, 'the demo moved to 30 s');
+      await page.waitForTimeout(1000);
+      const later = await time();
+      assert.ok(later > 30.5 && later < 32.5, `the demo went on from there (${later})`);
+      await page.close();
+    });
+});
+
+describe('a broken demo', () => {
+  test('shows the error box\'s text in the page and ends', { timeout: 60000 }, async () => {
+    const demo = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-broken-'));
+    fs.mkdirSync(path.join(demo, 'data'));
+    fs.writeFileSync(path.join(demo, 'data', 'demo.json'), '{ "configuration": ');
+    const folder = await h.site(demo);
+    const broken = await h.serve(folder);
+    try {
+      const { stderr } = await h.run(path.join(h.build, 'kestrune'), [demo],
+        { env: { ...process.env, DISPLAY: '', WAYLAND_DISPLAY: '', SDL_AUDIODRIVER: 'dummy' } });
+      const { page } = await h.openPlayer(browser, broken.url);
+      await waitFor(page, 'window.kestruneEnded === true', 30000);
+      assert.equal(await page.locator('#error-text').textContent(), stderr.trim().split('\n').pop());
+      assert.ok(await page.locator('#error').isVisible());
+      assert.ok(await page.locator('#ended').isVisible());
+      await page.close();
+    } finally {
+      broken.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+      fs.rmSync(demo, { recursive: true, force: true });
+    }
+  });
+});
