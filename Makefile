@@ -8,7 +8,7 @@ WIN_BUILD ?= build-win
 DEB_BUILD ?= build-deb
 WEB_BUILD ?= build-web
 
-.PHONY: deps deps-play deps-test deps-windows deps-deb deps-web web test-web configure configure-player build \
+.PHONY: deps deps-play deps-test deps-windows deps-deb deps-web web test-web bench-web configure configure-player build \
 	build-player build-asan test test-release test-asan play capture bench clean windows \
 	test-windows dist deb test-deb
 
@@ -81,6 +81,11 @@ web: deps-web
 # and its capture.
 test-web: build-player web deps-test
 	scripts/test-web $(BUILD) $(WEB_BUILD)
+
+# The web player against the native one: the engine's frame step, the page's
+# first frame, the download's size.
+bench-web: build web
+	scripts/test-web --bench $(BUILD) $(WEB_BUILD)
 
 # dist/kestrune-VERSION-win64.zip and dist/kestrune-VERSION-linux-x86_64.tar.gz:
 # the two programs, the packed showcase beside a copy of the player, a README.

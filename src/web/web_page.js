@@ -46,7 +46,9 @@
         document.getElementById('ended').hidden = false;
         window.kestruneEnded = true;
       },
+      firstFrame: () => { window.kestruneFirstFrame = true; },
       stillDrawn: () => { window.kestruneStillDrawn = true; },
+      benchDone: (medians) => { window.kestruneBench = JSON.parse(medians); },
     },
   };
   if (query.has('log')) logPanel.hidden = false;
@@ -83,6 +85,7 @@
     FS.writeFile('/demo/demo.dat', new Uint8Array(bytes));
     const args = [];
     if (query.has('still')) args.push('--still', query.get('still'));
+    if (query.has('bench')) args.push('--bench', ...query.get('bench').split(','));
     document.getElementById('canvas').focus();
     callMain(args);
   }).catch((problem) => {

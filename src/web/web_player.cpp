@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
 
+#include "frame_step_timing.h"
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
 #include "core/gl_window.h"
@@ -28,6 +31,7 @@ struct web_session {
   demo_engine engine;
   GLFWwindow* window = nullptr;
   web_clock clock;
+  bool first_frame_drawn = false;
   demo_engine::frame_driver driver;
   bool ended = false;
 };
@@ -63,7 +67,12 @@ void frame_step() {
     return;
   }
   const auto demo_time = static_cast<float>(s.clock.time(s.engine));
-  if (s.engine.frame(demo_time, s.driver) == demo_engine::frame_result::time_line_over) end_demo();
+  const demo_engine::frame_result shown = s.engine.frame(demo_time, s.driver);
+  if (!s.first_frame_drawn) {
+    s.first_frame_drawn = true;
+    web_page_first_frame();
+  }
+  if (shown == demo_engine::frame_result::time_line_over) end_demo();
 }
 
 // The window is the page's canvas, of the description's size or, when it
@@ -110,6 +119,27 @@ bool draw_still(web_session& s, float demo_time) {
   return true;
 }
 
+// For the web benchmark: the engine's CPU time per frame step at each of
+// `times`, as the native bench_frame_step measures it, handed to the page.
+bool measure_frame_steps(web_session& s, int count, const std::vector<float>& times) {
+  if (!s.engine.load_demo() || !open_canvas(s) || !s.engine.prepare_time_line()) return false;
+  std::string medians;
+  for (float t : times) {
+    if (!medians.empty()) medians += ',';
+    medians += std::to_string(mean_of(frame_step_costs(s.engine, t, count)));
+  }
+  web_page_bench_done("[" + medians + "]");
+  return true;
+}
+
+// "--bench COUNT SECONDS..." from the page's ?bench=COUNT,SECONDS,...
+bool bench_request(int argc, char** argv, int& count, std::vector<float>& times) {
+  if (argc < 4 || std::strcmp(argv[1], "--bench") != 0) return false;
+  count = std::atoi(argv[2]);
+  for (int i = 3; i < argc; ++i) times.push_back(std::strtof(argv[i], nullptr));
+  return count > 0;
+}
+
 // "--still SECONDS" from the page's ?still=; anything else plays.
 bool still_time(int argc, char** argv, float& demo_time) {
   if (argc != 3 || std::strcmp(argv[1], "--still") != 0) return false;
@@ -142,6 +172,12 @@ int main(int argc, char** argv) {
   float still = 0.0f;
   if (still_time(argc, argv, still)) {
     if (!draw_still(s, still)) end_demo();
+    return 0;
+  }
+  int count = 0;
+  std::vector<float> times;
+  if (bench_request(argc, argv, count, times)) {
+    if (!measure_frame_steps(s, count, times)) end_demo();
     return 0;
   }
   if (!start(s)) {
