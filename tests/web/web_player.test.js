@@ -42,6 +42,16 @@ describe('the showcase', () => {
     assert.equal(lines[lines.length - 1], '<eod>');
   });
 
+  test('ends on ESC and offers to play it again', { timeout: 60000 }, async () => {
+    const { page, lines } = await h.openPlayer(browser, server.url);
+    await waitFor(page, 'window.Module && Module.calledRun && Module._kestrune_demo_time() > 1', 30000);
+    await page.keyboard.press('Escape');
+    await waitFor(page, 'window.kestruneEnded === true', 10000);
+    assert.equal(lines[lines.length - 1], '<eod>');
+    assert.ok(await page.locator('#again').isVisible());
+    await page.close();
+  });
+
   // One time in each scene: single shaders (with a texture, with sync
   // tracks, with the spectrum), the scripted geometry and the two layers.
   const stills = [4, 11, 19, 27, 35, 41, 45];
