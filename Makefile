@@ -6,15 +6,16 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD ?= build-win
 DEB_BUILD ?= build-deb
+WEB_BUILD ?= build-web
 
-.PHONY: deps deps-play deps-test deps-windows deps-deb configure configure-player build \
+.PHONY: deps deps-play deps-test deps-windows deps-deb deps-web web test-web bench-web configure configure-player build \
 	build-player build-asan test test-release test-asan play capture bench clean windows \
 	test-windows dist deb test-deb
 
 # Each group of packages once per make run, whatever asks for it.
 deps:
 	scripts/install-deps
-deps-play deps-test deps-windows deps-deb:
+deps-play deps-test deps-windows deps-deb deps-web:
 	scripts/install-deps $(@:deps-%=%)
 
 configure: deps-test
@@ -70,6 +71,22 @@ test-windows: windows deps-test
 	cmake --build $(BUILD) -j $(JOBS) --target kestrune kestrune-pack e2e_player_tests watch_e2e_tests sync_editor_tests capture_tests
 	JOBS=$(JOBS) scripts/test-windows $(BUILD) $(WIN_BUILD)
 
+# The web player in $(WEB_BUILD)/web (index.html, web_page.js, kestrune.js,
+# kestrune.wasm), built with Debian's emscripten against static libraries
+# built from Debian's source packages (cached per machine, like Windows').
+web: deps-web
+	JOBS=$(JOBS) scripts/build-web $(WEB_BUILD)
+
+# The web player in Debian's headless Chromium, held to the native player
+# and its capture.
+test-web: build-player web deps-test
+	scripts/test-web $(BUILD) $(WEB_BUILD)
+
+# The web player against the native one: the engine's frame step, the page's
+# first frame, the download's size.
+bench-web: build web
+	scripts/test-web --bench $(BUILD) $(WEB_BUILD)
+
 # dist/kestrune-VERSION-win64.zip and dist/kestrune-VERSION-linux-x86_64.tar.gz:
 # the two programs, the packed showcase beside a copy of the player, a README.
 dist: build-player windows
@@ -86,4 +103,4 @@ test-deb: deb deps-test
 	scripts/test-deb dist
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(DEB_BUILD) dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(DEB_BUILD) $(WEB_BUILD) dist

@@ -12,6 +12,7 @@
 
 #include "core/core_texts.h"
 #include "core/gl_window.h"
+#include "core/glfw_reason.h"
 #include "core/stop_signals.h"
 #include "effects/script_places.h"
 #include "resources/error_box.h"
@@ -26,8 +27,7 @@ void report_window_failure(const std::string& reason) {
 
 // GLFW knows why it could not give a window; the user should learn it too.
 void report_glfw_window_failure() {
-  const char* reason = nullptr;
-  glfwGetError(&reason);
+  const char* reason = glfw_failure_reason();
   report_window_failure(reason != nullptr ? reason : core_texts::no_glfw_reason);
 }
 

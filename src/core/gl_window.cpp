@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include "core/core_texts.h"
+#include "core/glfw_reason.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ void set_hints(const window_settings& settings) {
 
 // GLFW knows why it could not give a window; the user should learn it too.
 std::string window_failure() {
-  const char* reason = nullptr;
-  glfwGetError(&reason);
+  const char* reason = glfw_failure_reason();
   return std::string(core_texts::window_failed) +
          (reason != nullptr ? reason : core_texts::no_glfw_reason);
 }

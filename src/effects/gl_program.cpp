@@ -5,6 +5,7 @@
 
 #include "effects/drawing_gl_state.h"
 #include "effects/effect_messages.h"
+#include "effects/gl_dialect.h"
 #include "effects/spectrum_binding.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 constexpr GLsizei info_log_size = 1024;
 
 bool compile_shader(GLuint shader, const std::string& source) {
-  const GLchar* text = source.c_str();
+  const std::string driver_text = shader_text_for_driver(source);
+  const GLchar* text = driver_text.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
   GLint status = 0;
@@ -75,7 +77,7 @@ bool build_program(drawing_gl_state& gl, const shader_texts& shaders) {
   gl.program = glCreateProgram();
   glAttachShader(gl.program, gl.vertex_shader);
   glAttachShader(gl.program, gl.fragment_shader);
-  glBindFragDataLocation(gl.program, 0, "outColor");
+  bind_fragment_output(gl.program);
   glLinkProgram(gl.program);
   GLint status = 0;
   glGetProgramiv(gl.program, GL_LINK_STATUS, &status);
@@ -84,6 +86,7 @@ bool build_program(drawing_gl_state& gl, const shader_texts& shaders) {
     return false;
   }
   gl.program_linked = true;
+  apply_sampler_bindings(gl.program, shaders.vertex_source, shaders.fragment_source);
   find_spectrum_sampler(gl);
   return true;
 }

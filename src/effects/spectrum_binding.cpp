@@ -1,6 +1,7 @@
 #include "effects/spectrum_binding.h"
 
 #include "effects/drawing_gl_state.h"
+#include "effects/gl_dialect.h"
 #include "effects/gl_program.h"
 #include "spectrum/spectrum_sampler.h"
 
@@ -11,7 +12,7 @@ void find_spectrum_sampler(drawing_gl_state& gl) {
   if (gl.spectrum_location == -1) return;
   spectrum_sampler.declared = true;
   // Set once at link, so that the warm-up draw already samples that unit.
-  glProgramUniform1i(gl.program, gl.spectrum_location, spectrum_texture_unit());
+  set_program_int(gl.program, gl.spectrum_location, spectrum_texture_unit());
 }
 
 void bind_spectrum_texture(const drawing_gl_state& gl) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using file_handle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+using owned_file = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 bool check_entry(const archive_source& e, std::string& error) {
   if (e.name.size() >= archive_format::name_field_size) {
@@ -106,7 +106,7 @@ bool write_archive(const std::string& path, const std::vector<archive_source>& e
     if (!check_entry(e, error)) return false;
   }
   const std::string temp = temporary_path(path);
-  file_handle file(std::fopen(temp.c_str(), "wb"), &std::fclose);
+  owned_file file(std::fopen(temp.c_str(), "wb"), &std::fclose);
   if (!file) {
     error = "cannot create " + temp + ": " + std::strerror(errno);
     return false;

@@ -4,6 +4,7 @@
 
 #include "spectrum/spectrum_analyzer.h"
 #include "spectrum/spectrum_sampler.h"
+#include "spectrum/spectrum_texture_format.h"
 
 void spectrum_texture::upload(const float* rows) {
   GLint active = GL_TEXTURE0;
@@ -18,7 +19,7 @@ void spectrum_texture::upload(const float* rows) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, spectrum_width, spectrum_rows, 0, GL_RED, GL_FLOAT, rows);
+    glTexImage2D(GL_TEXTURE_2D, 0, spectrum_internal_format(), spectrum_width, spectrum_rows, 0, GL_RED, GL_FLOAT, rows);
   } else {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, spectrum_width, spectrum_rows, GL_RED, GL_FLOAT, rows);

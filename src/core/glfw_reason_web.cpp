@@ -1,0 +1,3 @@
+#include "core/glfw_reason.h"
+
+const char* glfw_failure_reason() { return nullptr; }
