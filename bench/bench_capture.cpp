@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
   if (!pack_showcase(demo)) return 1;
   const long frames = static_cast<long>(seconds * fps + 0.5);
 
+  // The driver runs in the demo's folder; the command enters it first.
+  fs::current_path(demo);
   const auto full_start = std::chrono::steady_clock::now();
   const capture_status full = capture_driver(options_for(demo, root / "full.mp4", seconds)).run();
   const double full_time = seconds_since(full_start);
