@@ -199,7 +199,7 @@ capture_status capture_driver::run() {
       return capture_status::failed;
     }
     if (output.kind() == output_kind::png_sequence && !music.write_wav(output.temporary_soundtrack())) {
-      fail_line(capture_texts::cannot_write + output.temporary_soundtrack());
+      fail_or_interrupted(capture_texts::cannot_write + output.temporary_soundtrack());
       return capture_status::failed;
     }
     media_settings settings;
