@@ -8,6 +8,8 @@
 // worth at a time and each batch is then encoded, timed apart. Prints the
 // frames per second of each, the ratio (a) / ((b) + (c)) of their times
 // (goal: at most 1) and (a) against the demo's own duration.
+// Then the PNG part (bench_capture_png.h): PNG sequences of a light and a
+// heavy shader at 640x360 against drawing the same frames.
 // Usage: bench_capture [SECONDS] (default: the whole showcase). Needs a
 // display (make bench runs it under scripts/with-display).
 
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_capture_png.h"
 #include "capture/capture_driver.h"
 #include "capture/media_writer.h"
 #include "capture/soundtrack.h"
@@ -150,11 +153,11 @@ int main(int argc, char** argv) {
   double draw_time = 0.0;
   double encode_time = 0.0;
   const bool parts = measure_parts(demo, root / "parts.mp4", seconds, draw_time, encode_time);
-  fs::current_path(fs::temp_directory_path());
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
   if (full != capture_status::done || !parts) {
     std::cerr << "bench_capture: a capture failed" << std::endl;
+    fs::current_path(fs::temp_directory_path());
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
     return 1;
   }
   std::printf("bench_capture: packed showcase, %ld frames (%.1f s of demo), %dx%d, %d fps, H.264 crf %d, %ld bytes\n",
@@ -165,5 +168,14 @@ int main(int argc, char** argv) {
   std::printf("  ratio (a) / ((b) + (c)) = %.3f  (goal: at most 1.0)\n", full_time / (draw_time + encode_time));
   std::printf("  (a) against the demo's duration: %.2fx real time (%s)\n", seconds / full_time,
               full_time <= seconds ? "faster than real time" : "slower than real time");
+  std::fflush(stdout);
+  const bool png = bench_png_captures(root / "png");
+  fs::current_path(fs::temp_directory_path());
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  if (!png) {
+    std::cerr << "bench_capture: a PNG capture failed" << std::endl;
+    return 1;
+  }
   return 0;
 }
