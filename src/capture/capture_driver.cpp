@@ -91,13 +91,13 @@ std::int64_t frame_count(double from, double to, std::int32_t fps) {
   return static_cast<std::int64_t>(std::ceil(frames - 1e-6));
 }
 
-// PNG frames are compressed side by side, on a third of the cores: a
-// software rasteriser draws each frame on all of them and waits for the
-// slowest, so encoders on every core would hold the drawing back more than
-// they gain (measured at 640x360 on 15 cores: 4 to 6 lanes were fastest, 10
-// slower than 4). The lanes are capped for the memory of large frames.
-// KESTRUNE_CAPTURE_THREADS (from 1 to 256) sets the number instead, for
-// tests and benchmarks; the files are the same either way.
+// PNG frames are compressed side by side on a third of the cores, rounded
+// up (two of four, one of two): a software rasteriser draws each frame on
+// all of them and waits for the slowest, so encoders on every core would
+// hold the drawing back more than they gain (measured at 640x360 on 15
+// cores: 4 to 6 lanes were fastest, 10 slower than 4). The lanes are
+// capped for the memory of large frames. KESTRUNE_CAPTURE_THREADS (from 1
+// to 256) sets the number instead; the files are the same either way.
 std::int32_t png_lanes() {
   if (const char* asked = std::getenv("KESTRUNE_CAPTURE_THREADS")) {
     char* end = nullptr;
@@ -105,7 +105,7 @@ std::int32_t png_lanes() {
     if (end != asked && *end == '\0' && lanes >= 1 && lanes <= 256) return static_cast<std::int32_t>(lanes);
   }
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<std::int32_t>(std::clamp(cores / 3, 1u, most_png_lanes));
+  return static_cast<std::int32_t>(std::clamp((cores + 2) / 3, 1u, most_png_lanes));
 }
 
 float frame_time(double from, std::int64_t k, std::int32_t fps) {

@@ -31,8 +31,6 @@ public:
   // False if any frame failed.
   bool finish();
   bool failed();
-  // The most frames held at once.
-  std::size_t frames_in_flight() const { return slots_.size(); }
 
 private:
   struct slot {

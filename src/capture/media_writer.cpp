@@ -100,7 +100,7 @@ struct media_state {
   std::vector<std::unique_ptr<png_encoder>> png_encoders;
   std::int64_t next_png_number = 1;
   bool png_open = false;
-  // Lanes that fail together report one reason.
+  // Lanes that fail together report one reason: the first.
   std::mutex error_mutex;
 
   ~media_state() {
@@ -321,6 +321,7 @@ bool media_writer::write_encoded(const std::vector<std::uint8_t>& encoded) {
   std::vector<char> name(st->settings.path.size() + 64);
   if (av_get_frame_filename2(name.data(), static_cast<int>(name.size()), st->settings.path.c_str(),
                              static_cast<int>(st->next_png_number), AV_FRAME_FILENAME_FLAGS_MULTIPLE) < 0) {
+    std::lock_guard<std::mutex> lock(st->error_mutex);
     return st->fail(capture_texts::cannot_write + st->settings.path);
   }
   ++st->next_png_number;
@@ -330,6 +331,7 @@ bool media_writer::write_encoded(const std::vector<std::uint8_t>& encoded) {
   if (file != nullptr) ok = std::fclose(file) == 0 && ok;
   if (ok) return true;
   const int reason = errno;
+  std::lock_guard<std::mutex> lock(st->error_mutex);
   return st->fail(capture_texts::cannot_write + std::string(name.data()) +
                   (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
 }
