@@ -10,7 +10,8 @@
 // (goal: at most 1) and (a) against the demo's own duration.
 // Then the PNG part (bench_capture_png.h): PNG sequences of a light and a
 // heavy shader at 640x360 against drawing the same frames.
-// Usage: bench_capture [SECONDS] (default: the whole showcase). Needs a
+// Usage: bench_capture [SECONDS] (default: the whole showcase), or
+// bench_capture png for the PNG part alone. Needs a
 // display (make bench runs it under scripts/with-display).
 
 #include <unistd.h>
@@ -132,13 +133,25 @@ bool measure_parts(const fs::path& demo, const fs::path& output, double seconds,
 
 }  // namespace
 
+// The PNG part alone, under `root`.
+int png_only(const fs::path& root) {
+  const bool png = bench_png_captures(root / "png");
+  fs::current_path(fs::temp_directory_path());
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  if (png) return 0;
+  std::cerr << "bench_capture: a PNG capture failed" << std::endl;
+  return 1;
+}
+
 int main(int argc, char** argv) {
+  const fs::path root = fs::temp_directory_path() / ("kestrune-bench-capture-" + std::to_string(::getpid()));
+  if (argc > 1 && std::string(argv[1]) == "png") return png_only(root);
   const double seconds = argc > 1 ? std::atof(argv[1]) : showcase_seconds;
   if (!(seconds > 0.0)) {
-    std::cerr << "usage: bench_capture [SECONDS]" << std::endl;
+    std::cerr << "usage: bench_capture [SECONDS | png]" << std::endl;
     return 2;
   }
-  const fs::path root = fs::temp_directory_path() / ("kestrune-bench-capture-" + std::to_string(::getpid()));
   const fs::path demo = root / "showcase";
   if (!pack_showcase(demo)) return 1;
   const long frames = static_cast<long>(seconds * fps + 0.5);
@@ -169,13 +182,5 @@ int main(int argc, char** argv) {
   std::printf("  (a) against the demo's duration: %.2fx real time (%s)\n", seconds / full_time,
               full_time <= seconds ? "faster than real time" : "slower than real time");
   std::fflush(stdout);
-  const bool png = bench_png_captures(root / "png");
-  fs::current_path(fs::temp_directory_path());
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
-  if (!png) {
-    std::cerr << "bench_capture: a PNG capture failed" << std::endl;
-    return 1;
-  }
-  return 0;
+  return png_only(root);
 }

@@ -14,11 +14,16 @@ extern "C" {
 
 namespace {
 
-// Measured on rendered frames at 640x360 (a smooth gradient and a detailed
-// noise field): a filter chosen row by row and zlib's level 2 give files a
-// third smaller than stb_image_write's and than no filter at the default
-// level, in about the time the latter took.
-constexpr const char* row_filter = "mixed";
+// Measured on rendered frames at 640x360 (a smooth gradient, a detailed
+// noise field and the showcase's scenes), against stb_image_write's files
+// of the same frames: every row filtered by the row above it and deflated
+// at zlib's level 2 gives files 17 % to 37 % smaller than those, in a
+// quarter to half the time of no filter at the default level (what the
+// encoder does unless told). Choosing the filter row by row ("mixed")
+// gave files within 1 % (smaller on the gradient, larger on the scenes)
+// at up to four times the cost, and higher levels cost more than they
+// saved.
+constexpr const char* row_filter = "up";
 constexpr int deflate_level = 2;
 
 std::string av_text(int code) {

@@ -4,10 +4,11 @@
 // (8-bit RGB) out. Each encoder keeps its own state, so that several of
 // them compress frames side by side on threads of their own.
 //
-// Each row gets the filter that leaves it the smallest residues, and the
-// rows are deflated at a fast level: on rendered frames this gives smaller
-// files than one fixed filter at zlib's default level, in a fraction of
-// its time. The pixels decode the same whatever the settings.
+// Each row is filtered by the one above it and deflated at a fast level:
+// on rendered frames this gives files smaller than stb_image_write's, in
+// a fraction of the time of the encoder's default (no filter, zlib's
+// default level). PNG is lossless: the pixels decode the same whatever
+// the settings.
 
 #include <cstdint>
 #include <memory>
