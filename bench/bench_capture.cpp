@@ -8,7 +8,10 @@
 // worth at a time and each batch is then encoded, timed apart. Prints the
 // frames per second of each, the ratio (a) / ((b) + (c)) of their times
 // (goal: at most 1) and (a) against the demo's own duration.
-// Usage: bench_capture [SECONDS] (default: the whole showcase). Needs a
+// Then the PNG part (bench_capture_png.h): PNG sequences of a light and a
+// heavy shader at 640x360 against drawing the same frames.
+// Usage: bench_capture [SECONDS] (default: the whole showcase), or
+// bench_capture png for the PNG part alone. Needs a
 // display (make bench runs it under scripts/with-display).
 
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_capture_png.h"
 #include "capture/capture_driver.h"
 #include "capture/media_writer.h"
 #include "capture/soundtrack.h"
@@ -129,17 +133,31 @@ bool measure_parts(const fs::path& demo, const fs::path& output, double seconds,
 
 }  // namespace
 
+// The PNG part alone, under `root`.
+int png_only(const fs::path& root) {
+  const bool png = bench_png_captures(root / "png");
+  fs::current_path(fs::temp_directory_path());
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  if (png) return 0;
+  std::cerr << "bench_capture: a PNG capture failed" << std::endl;
+  return 1;
+}
+
 int main(int argc, char** argv) {
+  const fs::path root = fs::temp_directory_path() / ("kestrune-bench-capture-" + std::to_string(::getpid()));
+  if (argc > 1 && std::string(argv[1]) == "png") return png_only(root);
   const double seconds = argc > 1 ? std::atof(argv[1]) : showcase_seconds;
   if (!(seconds > 0.0)) {
-    std::cerr << "usage: bench_capture [SECONDS]" << std::endl;
+    std::cerr << "usage: bench_capture [SECONDS | png]" << std::endl;
     return 2;
   }
-  const fs::path root = fs::temp_directory_path() / ("kestrune-bench-capture-" + std::to_string(::getpid()));
   const fs::path demo = root / "showcase";
   if (!pack_showcase(demo)) return 1;
   const long frames = static_cast<long>(seconds * fps + 0.5);
 
+  // The driver runs in the demo's folder; the command enters it first.
+  fs::current_path(demo);
   const auto full_start = std::chrono::steady_clock::now();
   const capture_status full = capture_driver(options_for(demo, root / "full.mp4", seconds)).run();
   const double full_time = seconds_since(full_start);
@@ -148,11 +166,11 @@ int main(int argc, char** argv) {
   double draw_time = 0.0;
   double encode_time = 0.0;
   const bool parts = measure_parts(demo, root / "parts.mp4", seconds, draw_time, encode_time);
-  fs::current_path(fs::temp_directory_path());
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
   if (full != capture_status::done || !parts) {
     std::cerr << "bench_capture: a capture failed" << std::endl;
+    fs::current_path(fs::temp_directory_path());
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
     return 1;
   }
   std::printf("bench_capture: packed showcase, %ld frames (%.1f s of demo), %dx%d, %d fps, H.264 crf %d, %ld bytes\n",
@@ -163,5 +181,6 @@ int main(int argc, char** argv) {
   std::printf("  ratio (a) / ((b) + (c)) = %.3f  (goal: at most 1.0)\n", full_time / (draw_time + encode_time));
   std::printf("  (a) against the demo's duration: %.2fx real time (%s)\n", seconds / full_time,
               full_time <= seconds ? "faster than real time" : "slower than real time");
-  return 0;
+  std::fflush(stdout);
+  return png_only(root);
 }

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,7 @@ namespace {
 
 constexpr std::int32_t fallback_width = 1920;
 constexpr std::int32_t fallback_height = 1080;
+constexpr unsigned most_png_lanes = 16;
 
 // The windowing library and the hidden window, released last: after the
 // engine, whose effects' GL objects live in the window's context.
@@ -86,6 +89,23 @@ std::int64_t frame_count(double from, double to, std::int32_t fps) {
   const double frames = (to - from) * fps;
   // A span that is a whole number of frames up to rounding is that number.
   return static_cast<std::int64_t>(std::ceil(frames - 1e-6));
+}
+
+// PNG frames are compressed side by side on a third of the cores, rounded
+// up (two of four, one of two): a software rasteriser draws each frame on
+// all of them and waits for the slowest, so encoders on every core would
+// hold the drawing back more than they gain (measured at 640x360 on 15
+// cores: 4 to 6 lanes were fastest, 10 slower than 4). The lanes are
+// capped for the memory of large frames. KESTRUNE_CAPTURE_THREADS (from 1
+// to 256) sets the number instead; the files are the same either way.
+std::int32_t png_lanes() {
+  if (const char* asked = std::getenv("KESTRUNE_CAPTURE_THREADS")) {
+    char* end = nullptr;
+    const long lanes = std::strtol(asked, &end, 10);
+    if (end != asked && *end == '\0' && lanes >= 1 && lanes <= 256) return static_cast<std::int32_t>(lanes);
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<std::int32_t>(std::clamp((cores + 2) / 3, 1u, most_png_lanes));
 }
 
 float frame_time(double from, std::int64_t k, std::int32_t fps) {
@@ -179,7 +199,7 @@ capture_status capture_driver::run() {
       return capture_status::failed;
     }
     if (output.kind() == output_kind::png_sequence && !music.write_wav(output.temporary_soundtrack())) {
-      fail_line(capture_texts::cannot_write + output.temporary_soundtrack());
+      fail_or_interrupted(capture_texts::cannot_write + output.temporary_soundtrack());
       return capture_status::failed;
     }
     media_settings settings;
@@ -190,6 +210,7 @@ capture_status capture_driver::run() {
     settings.height = height;
     settings.fps = options_.fps;
     settings.crf = options_.crf;
+    settings.png_lanes = png_lanes();
     if (!writer.open(settings, &music)) {
       fail_line(writer.error());
       return capture_status::failed;

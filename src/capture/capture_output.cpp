@@ -18,9 +18,9 @@ namespace {
 
 constexpr const char* soundtrack_name = "soundtrack.wav";
 constexpr const char* partial_tag = ".kestrune-partial-";
-// FFmpeg's image muxer formats the frame number into 20 characters, the
-// last one the terminating zero: a wider field is cut short, and frames
-// then overwrite each other.
+// FFmpeg formats the frame number of a file name (for us as for its image
+// muxer) into 20 characters, the last one the terminating zero: a wider
+// field is cut short, and frames then overwrite each other.
 constexpr int widest_number = 19;
 
 std::string lower_extension(const fs::path& path) {

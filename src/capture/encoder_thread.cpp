@@ -4,24 +4,24 @@
 
 #include "capture/media_writer.h"
 
-encoder_thread::encoder_thread(media_writer& writer) : writer_(writer) {}
+encoder_thread::encoder_thread(media_writer& writer)
+    : writer_(writer), slots_(static_cast<std::size_t>(writer.lanes()) + queue_limit) {}
 
 encoder_thread::~encoder_thread() { finish(); }
 
-void encoder_thread::start() { thread_ = std::thread([this] { work(); }); }
+void encoder_thread::start() {
+  for (int lane = 0; lane < writer_.lanes(); ++lane) threads_.emplace_back([this, lane] { work(lane); });
+}
 
 bool encoder_thread::push(std::vector<std::uint8_t>& pixels) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return queue_.size() < queue_limit || failed_; });
+  changed_.wait(lock, [this] { return pushed_ - written_ < slots_.size() || failed_; });
   if (failed_) return false;
-  queue_.push_back(std::move(pixels));
-  // Buffers come back from the encoder, so frames cost no allocation.
-  if (!spare_.empty()) {
-    pixels = std::move(spare_.back());
-    spare_.pop_back();
-  } else {
-    pixels.clear();
-  }
+  // The slot's buffer, from a frame already written, goes back to the
+  // caller: frames cost no allocation once the slots have gone round.
+  slot& next = slot_of(pushed_++);
+  next.pixels.swap(pixels);
+  next.done = false;
   changed_.notify_all();
   return true;
 }
@@ -32,7 +32,10 @@ bool encoder_thread::finish() {
     closing_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+  threads_.clear();
   return !failed();
 }
 
@@ -41,24 +44,36 @@ bool encoder_thread::failed() {
   return failed_;
 }
 
-void encoder_thread::work() {
+void encoder_thread::work(int lane) {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    std::vector<std::uint8_t> frame;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
-      if (queue_.empty()) return;
-      frame = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    const bool ok = writer_.write_frame(frame.data());
-    std::lock_guard<std::mutex> lock(mutex_);
-    spare_.push_back(std::move(frame));
-    if (!ok) {
-      failed_ = true;
-      queue_.clear();
-    }
-    changed_.notify_all();
-    if (!ok) return;
+    changed_.wait(lock, [this] { return taken_ < pushed_ || closing_ || failed_; });
+    if (failed_ || taken_ == pushed_) return;
+    slot& frame = slot_of(taken_++);
+    lock.unlock();
+    // The slot stays this lane's until it is written: a frame is reused
+    // only after it has been written.
+    frame.encoded_ok = writer_.encode_frame(lane, frame.pixels.data(), frame.encoded);
+    lock.lock();
+    frame.done = true;
+    write_ready(lock);
   }
+}
+
+void encoder_thread::write_ready(std::unique_lock<std::mutex>& lock) {
+  while (!writing_ && !failed_ && written_ < pushed_ && slot_of(written_).done) {
+    slot& frame = slot_of(written_);
+    writing_ = true;
+    lock.unlock();
+    const bool ok = frame.encoded_ok && writer_.write_encoded(frame.encoded);
+    lock.lock();
+    writing_ = false;
+    if (ok) {
+      frame.done = false;
+      ++written_;
+    } else {
+      failed_ = true;
+    }
+  }
+  changed_.notify_all();
 }

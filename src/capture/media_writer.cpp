@@ -1,7 +1,11 @@
 #include "capture/media_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -17,6 +21,7 @@ extern "C" {
 }
 
 #include "capture/capture_texts.h"
+#include "capture/png_encoder.h"
 #include "capture/soundtrack.h"
 
 namespace {
@@ -91,6 +96,13 @@ struct media_state {
   std::int64_t next_audio_pts = 0;
   packet_ptr packet;
 
+  // A PNG sequence: one encoder per lane, and the number of the next file.
+  std::vector<std::unique_ptr<png_encoder>> png_encoders;
+  std::int64_t next_png_number = 1;
+  bool png_open = false;
+  // Lanes that fail together report one reason: the first.
+  std::mutex error_mutex;
+
   ~media_state() {
     sws_freeContext(scaler);
     if (format != nullptr) {
@@ -106,8 +118,10 @@ struct media_state {
   bool fail(const std::string& what, int code) { return fail(what + ": " + av_text(code)); }
 
   bool open_video();
+  bool open_png_encoders();
   bool open_audio(const soundtrack& music);
   bool convert_soundtrack(const soundtrack& music);
+  bool write_video_frame(const std::uint8_t* bgra_bottom_up);
   bool send(AVCodecContext* context, AVStream* stream, const AVFrame* frame);
   bool write_audio_until(std::int64_t end_sample);
 };
@@ -118,6 +132,7 @@ media_writer::~media_writer() = default;
 const std::string& media_writer::error() const { return st->error; }
 
 std::string media_writer::codecs() const {
+  if (st->settings.kind == output_kind::png_sequence) return "png";
   std::string names = st->video ? avcodec_get_name(st->video->codec_id) : "";
   if (st->audio) names += std::string("/") + avcodec_get_name(st->audio->codec_id);
   return names;
@@ -128,27 +143,17 @@ bool media_writer::open(const media_settings& settings, const soundtrack* music)
   // errors still reach standard error.
   av_log_set_level(AV_LOG_ERROR);
   st->settings = settings;
-  const char* format_name = settings.kind == output_kind::png_sequence ? "image2" : nullptr;
-  int result = avformat_alloc_output_context2(&st->format, nullptr, format_name,
-                                              settings.format.c_str());
+  if (settings.kind == output_kind::png_sequence) return st->open_png_encoders();
+  int result = avformat_alloc_output_context2(&st->format, nullptr, nullptr, settings.format.c_str());
   if (result < 0 || st->format == nullptr) return st->fail(settings.format, result);
   st->format->flags |= AVFMT_FLAG_BITEXACT;
   if (!st->open_video()) return false;
-  if (music != nullptr && !music->empty() && settings.kind != output_kind::png_sequence &&
-      !st->open_audio(*music)) {
-    return false;
-  }
+  if (music != nullptr && !music->empty() && !st->open_audio(*music)) return false;
   st->packet.reset(av_packet_alloc());
   AVDictionary* options = nullptr;
-  if (settings.kind == output_kind::png_sequence) {
-    // The image muxer opens one file per frame by itself.
-    av_freep(&st->format->url);
-    st->format->url = av_strdup(settings.path.c_str());
-  } else {
-    result = avio_open(&st->format->pb, settings.path.c_str(), AVIO_FLAG_WRITE);
-    if (result < 0) return st->fail(capture_texts::cannot_write + settings.path, result);
-    st->file_open = true;
-  }
+  result = avio_open(&st->format->pb, settings.path.c_str(), AVIO_FLAG_WRITE);
+  if (result < 0) return st->fail(capture_texts::cannot_write + settings.path, result);
+  st->file_open = true;
   result = avformat_write_header(st->format, &options);
   av_dict_free(&options);
   if (result < 0) return st->fail(capture_texts::cannot_write + settings.path, result);
@@ -156,10 +161,18 @@ bool media_writer::open(const media_settings& settings, const soundtrack* music)
   return true;
 }
 
+bool media_state::open_png_encoders() {
+  const int lanes = std::max(settings.png_lanes, 1);
+  for (int lane = 0; lane < lanes; ++lane) {
+    png_encoders.push_back(std::make_unique<png_encoder>());
+    if (!png_encoders.back()->open(settings.width, settings.height)) return fail(png_encoders.back()->error());
+  }
+  png_open = true;
+  return true;
+}
+
 bool media_state::open_video() {
-  const char* encoder_name = settings.kind == output_kind::h264_aac   ? "libx264"
-                             : settings.kind == output_kind::vp9_opus ? "libvpx-vp9"
-                                                                      : "png";
+  const char* encoder_name = settings.kind == output_kind::h264_aac ? "libx264" : "libvpx-vp9";
   const AVCodec* codec = avcodec_find_encoder_by_name(encoder_name);
   if (codec == nullptr) return fail(std::string(capture_texts::encoder_missing) + encoder_name);
   video.reset(avcodec_alloc_context3(codec));
@@ -170,29 +183,25 @@ bool media_state::open_video() {
   v.height = settings.height;
   v.time_base = AVRational{1, settings.fps};
   v.framerate = AVRational{settings.fps, 1};
-  v.thread_count = settings.kind == output_kind::png_sequence ? 1 : video_threads;
+  v.thread_count = video_threads;
   v.flags |= AV_CODEC_FLAG_BITEXACT;
   if (format->oformat->flags & AVFMT_GLOBALHEADER) v.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* options = nullptr;
-  if (settings.kind == output_kind::png_sequence) {
-    v.pix_fmt = AV_PIX_FMT_RGB24;
+  // Studio-range BT.709, what players assume for HD video.
+  v.pix_fmt = AV_PIX_FMT_YUV420P;
+  v.color_range = AVCOL_RANGE_MPEG;
+  v.color_primaries = AVCOL_PRI_BT709;
+  v.color_trc = AVCOL_TRC_BT709;
+  v.colorspace = AVCOL_SPC_BT709;
+  av_dict_set_int(&options, "crf", settings.crf, 0);
+  if (settings.kind == output_kind::h264_aac) {
+    av_dict_set(&options, "preset", x264_preset, 0);
   } else {
-    // Studio-range BT.709, what players assume for HD video.
-    v.pix_fmt = AV_PIX_FMT_YUV420P;
-    v.color_range = AVCOL_RANGE_MPEG;
-    v.color_primaries = AVCOL_PRI_BT709;
-    v.color_trc = AVCOL_TRC_BT709;
-    v.colorspace = AVCOL_SPC_BT709;
-    av_dict_set_int(&options, "crf", settings.crf, 0);
-    if (settings.kind == output_kind::h264_aac) {
-      av_dict_set(&options, "preset", x264_preset, 0);
-    } else {
-      // Constant quality: VP9 reads crf only with no target bit rate.
-      v.bit_rate = 0;
-      av_dict_set(&options, "deadline", "good", 0);
-      av_dict_set(&options, "cpu-used", "4", 0);
-      av_dict_set(&options, "row-mt", "0", 0);
-    }
+    // Constant quality: VP9 reads crf only with no target bit rate.
+    v.bit_rate = 0;
+    av_dict_set(&options, "deadline", "good", 0);
+    av_dict_set(&options, "cpu-used", "4", 0);
+    av_dict_set(&options, "row-mt", "0", 0);
   }
   const int result = avcodec_open2(&v, codec, &options);
   av_dict_free(&options);
@@ -210,10 +219,8 @@ bool media_state::open_video() {
                           SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
                           nullptr);
   if (scaler == nullptr) return fail(std::string(capture_texts::encoder_failed) + "swscale");
-  if (v.pix_fmt == AV_PIX_FMT_YUV420P) {
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-  }
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   return true;
 }
 
@@ -292,21 +299,56 @@ bool media_state::convert_soundtrack(const soundtrack& music) {
   return true;
 }
 
+int media_writer::lanes() const { return st->png_open ? static_cast<int>(st->png_encoders.size()) : 1; }
+
 bool media_writer::write_frame(const std::uint8_t* bgra_bottom_up) {
-  if (!st->header_written) return false;
-  AVCodecContext& v = *st->video;
-  if (av_frame_make_writable(st->picture.get()) < 0) return st->fail(capture_texts::encoder_failed, AVERROR(ENOMEM));
+  std::vector<std::uint8_t> encoded;
+  return encode_frame(0, bgra_bottom_up, encoded) && write_encoded(encoded);
+}
+
+bool media_writer::encode_frame(int lane, const std::uint8_t* bgra_bottom_up, std::vector<std::uint8_t>& encoded) {
+  encoded.clear();
+  if (!st->png_open) return lane == 0 && st->write_video_frame(bgra_bottom_up);
+  png_encoder& encoder = *st->png_encoders.at(static_cast<std::size_t>(lane));
+  if (encoder.encode(bgra_bottom_up, encoded)) return true;
+  std::lock_guard<std::mutex> lock(st->error_mutex);
+  return st->fail(encoder.error());
+}
+
+// The next file of the sequence, named as FFmpeg's image muxer names it.
+bool media_writer::write_encoded(const std::vector<std::uint8_t>& encoded) {
+  if (!st->png_open) return true;
+  std::vector<char> name(st->settings.path.size() + 64);
+  if (av_get_frame_filename2(name.data(), static_cast<int>(name.size()), st->settings.path.c_str(),
+                             static_cast<int>(st->next_png_number), AV_FRAME_FILENAME_FLAGS_MULTIPLE) < 0) {
+    std::lock_guard<std::mutex> lock(st->error_mutex);
+    return st->fail(capture_texts::cannot_write + st->settings.path);
+  }
+  ++st->next_png_number;
+  errno = 0;
+  std::FILE* file = std::fopen(name.data(), "wb");
+  bool ok = file != nullptr && std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+  if (file != nullptr) ok = std::fclose(file) == 0 && ok;
+  if (ok) return true;
+  const int reason = errno;
+  std::lock_guard<std::mutex> lock(st->error_mutex);
+  return st->fail(capture_texts::cannot_write + std::string(name.data()) +
+                  (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
+}
+
+bool media_state::write_video_frame(const std::uint8_t* bgra_bottom_up) {
+  if (!header_written) return false;
+  AVCodecContext& v = *video;
+  if (av_frame_make_writable(picture.get()) < 0) return fail(capture_texts::encoder_failed, AVERROR(ENOMEM));
   // GL reads rows bottom up: start at the last row and walk backwards.
   const int stride = v.width * 4;
   const std::uint8_t* source[1] = {bgra_bottom_up + static_cast<std::ptrdiff_t>(stride) * (v.height - 1)};
   const int source_stride[1] = {-stride};
-  sws_scale(st->scaler, source, source_stride, 0, v.height, st->picture->data, st->picture->linesize);
-  st->picture->pts = st->next_video_pts++;
-  if (!st->send(st->video.get(), st->video_stream, st->picture.get())) return false;
+  sws_scale(scaler, source, source_stride, 0, v.height, picture->data, picture->linesize);
+  picture->pts = next_video_pts++;
+  if (!send(video.get(), video_stream, picture.get())) return false;
   // The soundtrack up to the end of this frame goes in beside it.
-  if (st->audio) {
-    return st->write_audio_until(av_rescale(st->next_video_pts, st->audio->sample_rate, st->settings.fps));
-  }
+  if (audio) return write_audio_until(av_rescale(next_video_pts, audio->sample_rate, settings.fps));
   return true;
 }
 
@@ -357,6 +399,8 @@ bool media_state::send(AVCodecContext* context, AVStream* stream, const AVFrame*
 }
 
 bool media_writer::finish() {
+  // Each PNG is whole once written.
+  if (st->png_open) return st->error.empty();
   if (!st->header_written) return false;
   bool ok = st->send(st->video.get(), st->video_stream, nullptr);
   if (ok && st->audio) {

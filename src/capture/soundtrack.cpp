@@ -8,6 +8,7 @@
 
 #include "assets/music_decoder.h"
 #include "assets/sndfile_memory_io.h"
+#include "core/stop_signals.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool soundtrack::write_wav(const std::string& path) const {
   sf_count_t written = sf_writef_float(file, samples_.data(), music_frames());
   const std::vector<float> silence(static_cast<std::size_t>(chunk_frames) * static_cast<std::size_t>(channels_));
   bool ok = written == music_frames();
-  while (ok && written < frames_) {
+  while (ok && written < frames_ && !stop_signal_received()) {
     const sf_count_t count = std::min<sf_count_t>(frames_ - written, chunk_frames);
     const sf_count_t got = sf_writef_float(file, silence.data(), count);
     written += got;

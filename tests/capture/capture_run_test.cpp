@@ -4,6 +4,7 @@
 // under two white flashes. The capture is decoded again with libavformat
 // and libavcodec and checked as a viewer would see and hear it.
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -142,6 +144,106 @@ void write_demo(const e2e::temp_folder& folder, const std::string& music) {
 })");
 }
 
+// A frame whose every byte is known: the lowest `noise_rows` rows per frame
+// number (counting up from the bottom, as GL does) hold a hash of the
+// pixel's place and the frame, the left half of the rest a gradient, the
+// right half a flat colour of the frame. Every PNG row filter and the
+// order of the frames show in it.
+std::uint32_t frame_hash(std::uint32_t x, std::uint32_t y, std::uint32_t frame) {
+  std::uint32_t h = (x * 73856093u) ^ (y * 19349663u) ^ (frame * 83492791u);
+  h ^= h >> 13;
+  h *= 1540483477u;
+  h ^= h >> 15;
+  return h;
+}
+
+std::string exact_shader(int noise_rows) {
+  return "#version 420 core\nout vec4 outColor;\nuniform float iTime;\nvoid main() {\n"
+         "  uint x = uint(gl_FragCoord.x);\n  uint y = uint(gl_FragCoord.y);\n"
+         "  uint frame = uint(iTime * " + std::to_string(fps) + ".0 + 0.5);\n  uvec3 c;\n"
+         "  if (y < (frame + 1u) * " + std::to_string(noise_rows) + "u) {\n"
+         "    uint h = (x * 73856093u) ^ (y * 19349663u) ^ (frame * 83492791u);\n"
+         "    h ^= h >> 13;\n    h *= 1540483477u;\n    h ^= h >> 15;\n"
+         "    c = uvec3(h & 255u, (h >> 8) & 255u, (h >> 16) & 255u);\n"
+         "  } else if (x < " + std::to_string(width) + "u) {\n"
+         "    c = uvec3(x & 255u, y & 255u, (frame * 8u) & 255u);\n"
+         "  } else {\n    c = uvec3((frame * 5u) & 255u, 200u, 40u);\n  }\n"
+         "  outColor = vec4(vec3(c) / 255.0, 1.0);\n}\n";
+}
+
+// What frame `frame` of exact_shader() is at w x h, RGB, top row first.
+std::vector<std::uint8_t> exact_frame(int w, int h, std::uint32_t frame, int noise_rows) {
+  std::vector<std::uint8_t> rgb;
+  for (int row = 0; row < h; ++row) {
+    const auto y = static_cast<std::uint32_t>(h - 1 - row);
+    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(w); ++x) {
+      if (y < (frame + 1) * static_cast<std::uint32_t>(noise_rows)) {
+        const std::uint32_t hash = frame_hash(x, y, frame);
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(hash), static_cast<std::uint8_t>(hash >> 8),
+                               static_cast<std::uint8_t>(hash >> 16)});
+      } else if (x < static_cast<std::uint32_t>(width)) {
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                               static_cast<std::uint8_t>(frame * 8)});
+      } else {
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(frame * 5), 200, 40});
+      }
+    }
+  }
+  return rgb;
+}
+
+void write_exact_demo(const e2e::temp_folder& folder, int noise_rows) {
+  e2e::write_shaders(folder);
+  folder.write("data/exact.fs", exact_shader(noise_rows));
+  folder.write("data/demo.json", R"({
+  "configuration": { "nativeScreen": false, "windowed": true, "width": )" + std::to_string(2 * width) +
+                                     R"(, "height": )" + std::to_string(height) + R"(, "defaultMusic": "clicks" },
+  "assets": { "music": [ { "ref": "clicks", "path": "data/clicks.wav" } ] },
+  "flow": [ )" + e2e::single_shader_entry("exact", 0, flow_seconds, "data/exact.fs") + R"( ]
+})");
+}
+
+// The 16-bit samples of a WAV file, interleaved.
+std::vector<short> wav_samples(const fs::path& path, SF_INFO& info) {
+  info = SF_INFO{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return {};
+  std::vector<short> samples(static_cast<std::size_t>(info.frames * info.channels));
+  sf_readf_short(file, samples.data(), info.frames);
+  sf_close(file);
+  return samples;
+}
+
+// Every file under `folder` with its bytes.
+std::vector<std::pair<std::string, std::string>> contents_of(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::error_code code;
+  for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+    if (it->is_regular_file()) files.emplace_back(fs::relative(it->path(), folder).string(), read_file(it->path()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Sets KESTRUNE_CAPTURE_THREADS for the captures this test starts, or
+// clears it when empty; cleared again at the end of the scope.
+class capture_threads {
+public:
+  explicit capture_threads(const std::string& lanes) {
+    if (lanes.empty()) {
+      unsetenv(name);
+    } else {
+      setenv(name, lanes.c_str(), 1);
+    }
+  }
+  ~capture_threads() { unsetenv(name); }
+  capture_threads(const capture_threads&) = delete;
+  capture_threads& operator=(const capture_threads&) = delete;
+
+private:
+  static constexpr const char* name = "KESTRUNE_CAPTURE_THREADS";
+};
+
 bool near(rgb_pixel p, int r, int g, int b, int tolerance = 24) {
   return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
 }
@@ -202,6 +304,16 @@ int exit_status_of(pid_t pid) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// The exit status of `pid` once it has ended (-1 when killed by a signal)
+// and the most memory it held, in KiB.
+int exit_status_and_peak(pid_t pid, long& peak_kib) {
+  int raw = 0;
+  struct rusage usage {};
+  if (wait4(pid, &raw, 0, &usage) != pid) return -1;
+  peak_kib = usage.ru_maxrss;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
 class capture_test_suite : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -227,10 +339,12 @@ protected:
     display_.reset();
   }
 
-  static run_result capture(const fs::path& demo, const fs::path& output, const std::string& options = "") {
+  // `shell` runs before the capture in the same shell (a limit to set).
+  static run_result capture(const fs::path& demo, const fs::path& output, const std::string& options = "",
+                            const std::string& shell = "") {
     static int counter = 0;
     const fs::path log = out_->path() / ("log-" + std::to_string(counter++));
-    const std::string command = capture_env(display_->name()) + quoted(e2e::player_binary().string()) +
+    const std::string command = shell + capture_env(display_->name()) + quoted(e2e::player_binary().string()) +
                                 " capture " + quoted(demo.string()) + " -o " + quoted(output.string()) + " --fps " +
                                 std::to_string(fps) + " " + options + " >" + quoted(log.string() + ".out") + " 2>" +
                                 quoted(log.string() + ".err");
@@ -375,6 +489,149 @@ TEST_F(capture_test_suite, a_png_sequence_comes_with_its_soundtrack) {
   EXPECT_EQ(info.samplerate, rate);
 }
 
+// The frames are compressed on as many lanes as the machine gives or the
+// variable asks for; whatever their number, every file decodes to the
+// exact pixels drawn, under the name of its frame, and the soundtrack is
+// the music's own samples. The files are the same bytes at any count.
+TEST_F(capture_test_suite, a_png_sequence_holds_the_exact_frames_on_any_number_of_lanes) {
+  e2e::temp_folder demo("capture-exact");
+  ASSERT_TRUE(write_clicks(demo.path() / "data/clicks.wav", flow_seconds + 0.5));
+  write_exact_demo(demo, 1);
+  constexpr int frames = fps;
+  SF_INFO music_info{};
+  const std::vector<short> music = wav_samples(demo.path() / "data/clicks.wav", music_info);
+  std::vector<std::pair<std::string, std::string>> first;
+  for (const std::string lanes : {"", "1", "2", "8"}) {
+    const capture_threads threads(lanes);
+    const fs::path folder = out_->path() / ("exact-" + lanes);
+    const run_result result = capture(demo.path(), folder / "%05d.png", "--to 1");
+    ASSERT_EQ(result.status, 0) << lanes << ": " << result.err;
+    std::vector<std::string> expected_names;
+    for (int k = 1; k <= frames; ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%05d.png", k);
+      expected_names.push_back(name);
+    }
+    expected_names.push_back("soundtrack.wav");
+    ASSERT_EQ(files_in(folder), expected_names) << lanes;
+    for (int k = 0; k < frames; ++k) {
+      const decoded_media image = decode_media((folder / expected_names[static_cast<std::size_t>(k)]).string());
+      ASSERT_TRUE(image.ok && image.frames.size() == 1) << lanes << " frame " << k;
+      EXPECT_EQ(image.width, 2 * width);
+      EXPECT_EQ(image.height, height);
+      EXPECT_TRUE(image.frames[0] == exact_frame(2 * width, height, static_cast<std::uint32_t>(k), 1))
+          << lanes << " frame " << k;
+    }
+    SF_INFO info{};
+    const std::vector<short> soundtrack = wav_samples(folder / "soundtrack.wav", info);
+    EXPECT_EQ(info.samplerate, rate);
+    EXPECT_EQ(info.channels, 1);
+    ASSERT_EQ(soundtrack.size(), static_cast<std::size_t>(rate)) << lanes;
+    // The music's samples, up to the rounding of its 16 bits through float.
+    EXPECT_TRUE(std::equal(soundtrack.begin(), soundtrack.end(), music.begin(),
+                           [](short a, short b) { return std::abs(a - b) <= 1; }))
+        << lanes;
+    const auto files = contents_of(folder);
+    if (first.empty()) first = files;
+    EXPECT_TRUE(files == first) << lanes << " lanes wrote other bytes";
+  }
+}
+
+// An interrupted capture, one whose frame cannot be written (a file size
+// limit below a frame's size) and one whose flow item fails to load
+// half-way leave a folder that holds earlier frames as it was.
+TEST_F(capture_test_suite, a_failing_png_sequence_leaves_the_folder_as_it_was) {
+  e2e::temp_folder noisy("capture-noisy");
+  ASSERT_TRUE(write_clicks(noisy.path() / "data/clicks.wav", flow_seconds + 0.5));
+  write_exact_demo(noisy, 10000);
+  e2e::temp_folder unloadable("capture-png-unloadable");
+  ASSERT_TRUE(write_clicks(unloadable.path() / "data/clicks.wav", flow_seconds));
+  write_demo(unloadable, "data/clicks.wav");
+  fs::remove(unloadable.path() / "data/green.fs");
+  enum class failure { interrupt, display_lost, write_fails, load_fails };
+  struct failing_case {
+    failure how;
+    const char* lanes;
+    const char* reason;
+  };
+  const failing_case cases[] = {
+      {failure::interrupt, "", "interrupted"},
+      {failure::interrupt, "1", "interrupted"},
+      {failure::display_lost, "", ""},
+      {failure::write_fails, "", "00001.png: File too large"},
+      {failure::write_fails, "8", "00001.png: File too large"},
+      {failure::write_fails, "1", "00001.png: File too large"},
+      {failure::load_fails, "8", "a flow item could not be loaded at time "},
+  };
+  for (const failing_case& c : cases) {
+    const capture_threads threads(c.lanes);
+    e2e::temp_folder out("capture-png-failing");
+    out.write("frames/00001.png", "an older frame");
+    out.write("frames/00040.png", "another older frame");
+    out.write("frames/soundtrack.wav", "an older soundtrack");
+    out.write("frames/notes.txt", "the author's notes");
+    const auto before = contents_of(out.path());
+    const fs::path target = out.path() / "frames/%05d.png";
+    const std::string what = std::to_string(static_cast<int>(c.how)) + " lanes '" + c.lanes + "'";
+    int status = -1;
+    std::string err;
+    if (c.how == failure::interrupt || c.how == failure::display_lost) {
+      auto own_display = std::make_unique<e2e::private_display>(640, 480);
+      const pid_t pid = start_capture(own_display->name(), noisy.path(), target, "--fps 30 --size 1280x720",
+                                      out.path() / "log-err");
+      const bool started = wait_until_writing(pid, out.path());
+      if (c.how == failure::display_lost) {
+        own_display.reset();
+      } else {
+        kill(pid, SIGINT);
+      }
+      status = exit_status_of(pid);
+      EXPECT_TRUE(started) << what;
+      err = read_file(out.path() / "log-err");
+      fs::remove(out.path() / "log-err");
+    } else {
+      // sh counts the limit in blocks of 512 bytes, bash in KiB: either is
+      // above the soundtrack (88 KB) and below a frame of noise (380 KB).
+      const std::string limit = c.how == failure::write_fails ? "trap '' XFSZ; ulimit -f 240; " : "";
+      const fs::path& demo = c.how == failure::write_fails ? noisy.path() : unloadable.path();
+      const char* const span = c.how == failure::write_fails ? "--to 1 --size 480x270" : "--to 2";
+      const run_result result = capture(demo, target, span, limit);
+      status = result.status;
+      err = result.err;
+    }
+    EXPECT_EQ(status, 1) << what << ": " << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << what << ": " << err;
+    EXPECT_TRUE(contents_of(out.path()) == before) << what;
+    EXPECT_FALSE(partial_in(out.path())) << what;
+  }
+}
+
+// However long the span, a PNG capture holds a fixed number of frames:
+// with one lane, the drawing runs far ahead of the compression, and a
+// capture eight times longer needs no more memory than a short one.
+TEST_F(capture_test_suite, a_png_sequence_holds_few_frames_however_long_the_span) {
+#ifdef CAPTURE_SANITIZED
+  GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory, so peaks do not compare";
+#endif
+  e2e::temp_folder noisy("capture-memory");
+  ASSERT_TRUE(write_clicks(noisy.path() / "data/clicks.wav", 1.0));
+  write_exact_demo(noisy, 10000);
+  const capture_threads threads("1");
+  long peaks[2] = {0, 0};
+  const char* const spans[2] = {"--to 1", "--to 8"};
+  for (int i = 0; i < 2; ++i) {
+    e2e::temp_folder out("capture-memory-out");
+    const pid_t pid = start_capture(display_->name(), noisy.path(), out.path() / "frames/%05d.png",
+                                    std::string("--fps 30 --size 640x360 ") + spans[i], out.path() / "log-err");
+    const int status = exit_status_and_peak(pid, peaks[i]);
+    ASSERT_EQ(status, 0) << read_file(out.path() / "log-err");
+  }
+  // A frame is 0.9 MB as drawn; the long span's 240 frames would need
+  // hundreds of MB if they piled up.
+  EXPECT_LT(peaks[1] - peaks[0], 48L * 1024) << "peak " << peaks[0] << " KiB for 30 frames, " << peaks[1]
+                                             << " KiB for 240";
+}
+
 TEST_F(capture_test_suite, every_container_gets_its_codecs) {
   struct container {
     const char* name;
@@ -515,17 +772,21 @@ TEST_F(capture_test_suite, a_span_longer_than_the_music_ends_in_silence) {
 
 // A span far longer than the music (115 days at one frame per second)
 // needs no more memory than a short one: the capture gets to writing, and
-// stops cleanly when interrupted.
+// stops cleanly when interrupted, a PNG sequence's soundtrack of silence
+// too (it went on until WAV's limit of 4 GB).
 TEST_F(capture_test_suite, a_very_long_span_is_captured_in_bounded_memory) {
-  e2e::temp_folder out("capture-long");
-  const pid_t pid = start_capture(display_->name(), demo_->path(), out.path() / "long.mp4",
-                                  "--to 1e7 --fps 1 --size 160x90", out.path() / "log-err");
-  const bool writing = wait_until_writing(pid, out.path());
-  if (writing) kill(pid, SIGINT);
-  const int status = exit_status_of(pid);
-  EXPECT_TRUE(writing) << read_file(out.path() / "log-err");
-  EXPECT_EQ(status, 1) << read_file(out.path() / "log-err");
-  EXPECT_TRUE(files_in(out.path()).empty());
+  for (const char* output : {"long.mp4", "frames/%05d.png"}) {
+    e2e::temp_folder out("capture-long");
+    const pid_t pid = start_capture(display_->name(), demo_->path(), out.path() / output,
+                                    "--to 1e7 --fps 1 --size 160x90", out.path() / "log-err");
+    const bool writing = wait_until_writing(pid, out.path());
+    if (writing) kill(pid, SIGINT);
+    const int status = exit_status_of(pid);
+    EXPECT_TRUE(writing) << output << ": " << read_file(out.path() / "log-err");
+    EXPECT_EQ(status, 1) << output << ": " << read_file(out.path() / "log-err");
+    EXPECT_NE(read_file(out.path() / "log-err").find("interrupted"), std::string::npos) << output;
+    EXPECT_TRUE(files_in(out.path()).empty()) << output;
+  }
 }
 
 // An item whose onStart script throws cannot be shown as the demo means it:
