@@ -414,6 +414,20 @@ TEST_F(watch_mode, a_changed_track_file_shows_its_new_keys_and_a_damaged_one_kee
   EXPECT_TRUE(player->wait_for_error_line("demo_fade.track\" is damaged", patience)) << player->stderr_text();
   EXPECT_TRUE(player->wait_for_line("(keeping the last good version)", patience)) << output();
   EXPECT_TRUE(near(centre(magenta), magenta));
+
+  // A sync block the player would refuse at its start is not taken in
+  // by a reload either: the tracks in use stay.
+  save_through_rename("data/sync/demo_fade.track", track(0.25f));
+  EXPECT_TRUE(player->wait_for_line("watch: reloaded data/sync/demo_fade.track", patience)) << output();
+  EXPECT_TRUE(near(centre(quarter), quarter));
+  std::string refused = text;
+  refused.replace(refused.find("\"rowsPerSecond\": 8"), std::string("\"rowsPerSecond\": 8").size(),
+                  "\"rowsPerSecond\": 0");
+  save_through_rename("data/demo.json", refused);
+  const std::string line = "Sync: \"rowsPerSecond\" must be a positive number at sync.rowsPerSecond";
+  EXPECT_TRUE(player->wait_for_error_line("watch: " + line, patience)) << player->stderr_text();
+  EXPECT_TRUE(player->wait_for_line(line + " (keeping the last good version)", patience)) << output();
+  EXPECT_TRUE(near(centre(quarter), quarter));
   press_key(display.name(), window, "Escape");
   EXPECT_TRUE(player->wait_exit(patience));
 }
