@@ -53,7 +53,8 @@ resource_presence resource_probe::find(const std::string& name) const {
 
 std::string resource_probe::absence_message(const std::string& name, resource_presence presence) {
   if (presence == resource_presence::not_a_file) {
-    return check_texts::missing_file + name + check_texts::not_a_file_mid + resource_messages::not_a_file(loose_entry_at(name));
+    return check_texts::missing_file + name + check_texts::not_a_file_mid +
+           resource_messages::not_a_file(loose_entry_at(name));
   }
   return check_texts::missing_file + name +
          (presence == resource_presence::hidden ? check_texts::hidden_file_end

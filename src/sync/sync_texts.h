@@ -36,7 +36,8 @@ inline constexpr const char* glsl_name_of_player =
 
 // Track names whose GLSL form no shader can declare: the warning (a printf
 // format of the track, its GLSL name and the reason) and the reasons.
-inline constexpr const char* glsl_name_undeclarable = "track \"%s\" is \"%s\" in shaders, which no shader can declare: %s";
+inline constexpr const char* glsl_name_undeclarable =
+    "track \"%s\" is \"%s\" in shaders, which no shader can declare: %s";
 inline constexpr const char* glsl_starts_with_digit = "a GLSL name cannot start with a digit";
 inline constexpr const char* glsl_prefix_reserved = "GLSL keeps names that start with \"gl_\" for itself";
 inline constexpr const char* glsl_word_reserved = "it is a word of the GLSL language";
