@@ -443,18 +443,19 @@ TEST_F(sync_editor_link, a_save_names_why_a_file_could_not_be_written_and_counts
   ASSERT_TRUE(editor.send(set_key(4, 0, 1.0f, 0)));
   ASSERT_TRUE(editor.send({5}));
   ASSERT_TRUE(player->wait_for_line("watch: sync tracks saved (3 of 5 files)", patience)) << player->stdout_text();
-  // The reasons are the system's own words; Windows has others.
+  // The reasons are the system's own words; Windows has others. Standard
+  // error is read apart from standard output, so its lines are waited for.
   const bool linux_words = !windows_player();
-  const std::string errors = player->stderr_text();
-  EXPECT_NE(errors.find("watch: sync editor: could not write \"data/sync/demo_" + long_name + ".track\": " +
-                        (linux_words ? "File name too long\n" : "")),
-            std::string::npos)
-      << errors;
-  EXPECT_NE(errors.find(std::string("watch: sync editor: could not write \"data/sync/demo_blocked/x.track\": ") +
-                        (linux_words ? "Not a directory\n" : "")),
-            std::string::npos)
-      << errors;
-  EXPECT_EQ(errors.find("the file could not be written"), std::string::npos) << errors;
+  EXPECT_TRUE(player->wait_for_error_line("watch: sync editor: could not write \"data/sync/demo_" + long_name +
+                                              ".track\": " + (linux_words ? "File name too long" : ""),
+                                          patience))
+      << player->stderr_text();
+  EXPECT_TRUE(player->wait_for_error_line(std::string("watch: sync editor: could not write "
+                                                      "\"data/sync/demo_blocked/x.track\": ") +
+                                              (linux_words ? "Not a directory" : ""),
+                                          patience))
+      << player->stderr_text();
+  EXPECT_EQ(player->stderr_text().find("the file could not be written"), std::string::npos) << player->stderr_text();
   EXPECT_EQ(bytes_of(folder.path() / "data/sync/demo_ok.track"), encode_track_file({{0, 1.0f, 0}}));
   EXPECT_TRUE(fs::exists(folder.path() / "data/sync/demo_red.track"));
   EXPECT_TRUE(fs::exists(folder.path() / "data/sync/demo_cam-3Ax.track"));
