@@ -476,7 +476,8 @@ bool sync_tracks_bench(demo_filesystem& fs, bool& ready) {
   }
   write_file("data/tracked.vs", tracked_vertex_shader(uniforms));
   sync_tracks tracks;
-  tracks.load(settings, fs, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+  const auto print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+  if (!tracks.load(settings, fs, print, print)) return false;
 
   flow_item owner;
   // A full-screen quad drawn with the plasma: the single-shader scene.

@@ -9,6 +9,7 @@ kestrune_add_test(capture_tests
     capture/media_probe.cpp
     capture/capture_run_test.cpp
     capture/sync_capture_test.cpp
+    capture/sync_rules_test.cpp
     capture/spectrum_capture_test.cpp
     capture/layer_size_capture_test.cpp
   MODULES resources sync

@@ -6,3 +6,11 @@ kestrune_add_test(sync_unit_tests
     unit/sync_command_reader_test.cpp
   MODULES resources sync
   LIBS ZLIB::ZLIB)
+
+# The GLSL names the checker warns about, against the driver's compiler.
+kestrune_add_test(sync_gl_tests
+  SOURCES
+    gl/gl_test_context.cpp
+    gl/sync_glsl_names_test.cpp
+  MODULES resources sync
+  LIBS PkgConfig::GLFW3 PkgConfig::GLEW OpenGL::GL)

@@ -28,6 +28,8 @@ inline constexpr const char* too_many_textures_end = " textures; only the first 
 // Resources
 inline constexpr const char* missing_file = "\"";
 inline constexpr const char* missing_file_end = "\" does not exist";
+// Followed by what stands there ("is a folder, not a regular file").
+inline constexpr const char* not_a_file_mid = "\" ";
 inline constexpr const char* hidden_file_end =
     "\" is not in demo.dat; it exists as a loose file, but the archive hides loose files";
 inline constexpr const char* missing_include = "included file \"";
@@ -50,6 +52,9 @@ inline constexpr const char* uniform_not_track_end =
 // The music's spectrum
 inline constexpr const char* spectrum_without_music =
     "sampler2D \"iSpectrum\" shows the music's spectrum, but no music plays; it stays silent";
+inline constexpr const char* smoothing_not_number = "ignored: not a number but ";
+inline constexpr const char* smoothing_out_of_range = " is not from 0 up to (not including) 1";
+inline constexpr const char* smoothing_none = "; the spectrum is not smoothed";
 
 // Shaders
 inline constexpr const char* no_display =

@@ -8,6 +8,8 @@
 #include "check/problem_list.h"
 #include "resources/demo_filesystem.h"
 #include "resources/include_expansion.h"
+#include "resources/loose_file.h"
+#include "resources/resource_messages.h"
 #include "resources/resource_reader.h"
 #include "resources/source_map.h"
 
@@ -45,10 +47,15 @@ resource_presence resource_probe::find(const std::string& name) const {
     if (fs.find_entry(name) != nullptr) return resource_presence::present;
     return loose_file_exists(name) ? resource_presence::hidden : resource_presence::missing;
   }
-  return loose_file_exists(name) ? resource_presence::present : resource_presence::missing;
+  if (loose_file_exists(name)) return resource_presence::present;
+  return loose_entry_at(name) == loose_entry::nothing ? resource_presence::missing : resource_presence::not_a_file;
 }
 
 std::string resource_probe::absence_message(const std::string& name, resource_presence presence) {
+  if (presence == resource_presence::not_a_file) {
+    return check_texts::missing_file + name + check_texts::not_a_file_mid +
+           resource_messages::not_a_file(loose_entry_at(name));
+  }
   return check_texts::missing_file + name +
          (presence == resource_presence::hidden ? check_texts::hidden_file_end
                                                 : check_texts::missing_file_end);

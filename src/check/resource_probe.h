@@ -14,6 +14,7 @@ enum class resource_presence {
   present,
   missing,
   hidden,  // in archive mode, only a loose file on disk has this name
+  not_a_file,  // on disk a folder, a FIFO or a device has this name
 };
 
 class resource_probe {
@@ -22,7 +23,8 @@ public:
 
   resource_presence find(const std::string& name) const;
   // The message for a resource that is not `present`: "\"NAME\" does not
-  // exist" or that the archive hides its loose file.
+  // exist", what stands there instead of a file, or that the archive hides
+  // its loose file.
   static std::string absence_message(const std::string& name, resource_presence presence);
   // The text of `name` with its "#include " lines expanded, as the player
   // reads it; every include naming no resource is reported at its line.

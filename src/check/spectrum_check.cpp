@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "check/check_context.h"
 #include "check/check_texts.h"
+#include "check/description_source.h"
 #include "check/problem_list.h"
 #include "check/resource_probe.h"
 #include "core/demo_engine.h"
+#include "effects/description_problems.h"
 #include "resources/source_map.h"
 
 namespace {
@@ -24,9 +27,30 @@ std::int64_t declaration_line(const std::string& text) {
   return 1 + std::count(text.begin(), before, '\n');
 }
 
+// "spectrumSmoothing" is read as a number from 0 up to 1; anything else
+// means no smoothing at all, which the author did not ask for.
+void check_smoothing(check_context& context) {
+  const Json::Value& configuration = context.engine.parsed_description()["configuration"];
+  const Json::Value* smoothing = description_source::member(configuration, "spectrumSmoothing");
+  if (smoothing == nullptr) return;
+  std::string message;
+  if (!smoothing->isNumeric()) {
+    message = check_texts::smoothing_not_number + json_type_with_article(*smoothing);
+  } else {
+    const double value = smoothing->asDouble();
+    if (value >= 0.0 && value < 1.0) return;
+    std::ostringstream text;
+    text << value << check_texts::smoothing_out_of_range;
+    message = text.str();
+  }
+  context.problems.add(context.source.problem_at(configuration, "spectrumSmoothing", check_severity::warning,
+                                                 message + check_texts::smoothing_none));
+}
+
 }  // namespace
 
 void check_spectrum(check_context& context) {
+  check_smoothing(context);
   // The music the player plays: the default asset, when it decodes.
   if (context.engine.choose_default_music() && context.music_seconds >= 0.0) return;
   std::set<std::string> shaders;

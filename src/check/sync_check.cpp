@@ -11,12 +11,31 @@
 #include "check/problem_list.h"
 #include "check/resource_probe.h"
 #include "core/demo_engine.h"
+#include "effects/player_uniforms.h"
 #include "resources/resource_reader.h"
 #include "resources/source_map.h"
+#include "sync/glsl_names.h"
+#include "sync/sync_format.h"
 #include "sync/sync_settings.h"
+#include "sync/sync_texts.h"
 #include "sync/track_file.h"
 
 namespace {
+
+// A track whose GLSL name no shader can declare plays, for scripts; a
+// shader written for it does not compile, or never gets its value.
+void check_glsl_names(check_context& context) {
+  const Json::Value& names = context.engine.parsed_description()["sync"]["tracks"];
+  for (Json::ArrayIndex i = 0; i < names.size(); ++i) {
+    const std::string track = names[i].asString();
+    const std::string glsl = glsl_track_name(track);
+    const char* reason = undeclarable_glsl_name(glsl);
+    if (reason == nullptr) continue;
+    context.problems.add(context.source.problem_at(
+        names[i], nullptr, check_severity::warning,
+        sync_formatted(sync_texts::glsl_name_undeclarable, track.c_str(), glsl.c_str(), reason)));
+  }
+}
 
 void check_track_files(check_context& context, const sync_settings& settings) {
   const Json::Value& names = context.engine.parsed_description()["sync"]["tracks"];
@@ -67,7 +86,7 @@ void check_uniforms_of(check_context& context, const std::string& shader, const 
 
 void check_uniforms(check_context& context, const sync_settings& settings) {
   // The uniforms the player sets itself, and every track's.
-  std::set<std::string> set = {"iTime"};
+  std::set<std::string> set = {player_uniforms::time};
   for (const std::string& track : settings.tracks) set.insert(glsl_track_name(track));
   std::set<std::string> shaders;
   for (std::size_t i = 0; i < context.item_entries.size(); ++i) {
@@ -85,11 +104,13 @@ void check_uniforms(check_context& context, const sync_settings& settings) {
 void check_sync(check_context& context) {
   sync_settings settings;
   std::vector<sync_settings_problem> problems;
-  const sync_block block = read_sync_settings(context.engine.parsed_description(), settings, problems);
+  const sync_block block =
+      read_sync_settings(context.engine.parsed_description(), player_uniforms::names(), settings, problems);
   for (const sync_settings_problem& problem : problems) {
     context.problems.add(context.source.problem_at(*problem.at, problem.key, check_severity::error, problem.message));
   }
   if (block != sync_block::valid) return;
+  check_glsl_names(context);
   check_track_files(context, settings);
   check_uniforms(context, settings);
 }

@@ -83,7 +83,7 @@ bool demo_engine::load_demo() {
     return false;
   }
   if (stop_signal_received()) return false;
-  load_sync_tracks();
+  if (!load_sync_tracks()) return false;
   if (!on_load.empty()) {
     const script_outcome outcome = run_demo_script(on_load, on_load_name);
     if (outcome == script_outcome::stopped) return false;

@@ -153,10 +153,13 @@ public:
   bool prepare_time_line();
   // The demo's onStart script; false after a fatal error, already reported.
   bool start_demo();
-  // Reads the description's "sync" block and the track files it names; a
-  // problem is one line each and leaves the demo without those tracks. The
-  // values at time 0 are ready for the demo's own scripts.
-  void load_sync_tracks();
+  // Reads the description's "sync" block and the track files it names. A
+  // missing track file is one line on standard output, and its track has
+  // no keys. What `kestrune check` calls an error (a broken rule of the
+  // block, a damaged track file) is shown like a broken description, the
+  // first one found, and false comes back. The values at time 0 are ready
+  // for the demo's own scripts.
+  bool load_sync_tracks();
   // Everything a frame reads besides the time itself, computed once from
   // the demo time: the sync tracks' values and the music's spectrum.
   void compute_frame_inputs(float demo_time);
@@ -284,6 +287,11 @@ private:
   bool sink_installed = false;
 
   bool init_steps();
+  // The tracks the description's "sync" block declares, read from their
+  // files; false after the first error, reported.
+  bool read_sync_tracks(sync_tracks& read) const;
+  // Makes `read` the demo's tracks, for shaders and scripts alike.
+  void use_sync_tracks(sync_tracks read);
   bool run_steps();
   void shutdown_steps();
   bool fatal_error(const char* message);

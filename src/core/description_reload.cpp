@@ -15,14 +15,17 @@ bool demo_engine::reload_description() {
   // its texture assets.
   const description_settings settings_before = settings;
   description_content content_before = std::exchange(content, description_content{});
-  if (!read_description()) {
+  // A sync block or a track file that would stop the demo at its start
+  // fails the reload the same way, and the tracks in use stay.
+  sync_tracks read;
+  if (!read_description() || !read_sync_tracks(read)) {
     settings = settings_before;
     content = std::move(content_before);
     description_loaded = true;
     return false;
   }
   content_before.stop_loaded_items();
-  load_sync_tracks();
+  use_sync_tracks(std::move(read));
   return true;
 }
 

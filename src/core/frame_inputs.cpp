@@ -7,6 +7,8 @@
 #include <GLFW/glfw3.h>
 
 #include "core/demo_engine.h"
+#include "effects/player_uniforms.h"
+#include "resources/error_box.h"
 #include "scripting/script_exchange.h"
 #include "spectrum/spectrum_sampler.h"
 #include "sync/sync_texts.h"
@@ -36,20 +38,39 @@ void compute_spectrum(demo_engine& engine, float demo_time) {
 
 }  // namespace
 
-void demo_engine::load_sync_tracks() {
+bool demo_engine::read_sync_tracks(sync_tracks& read) const {
   sync_settings settings;
   std::vector<sync_settings_problem> problems;
-  const sync_block block = read_sync_settings(description, settings, problems);
-  for (const sync_settings_problem& problem : problems) {
-    print_line(sync_texts::block_problem + problem.message + sync_texts::block_problem_at + problem.json_path);
+  const sync_block block = read_sync_settings(description, player_uniforms::names(), settings, problems);
+  // Like the description's own rules, the first broken one is reported and
+  // stops the demo: `kestrune check` lists them all.
+  if (block == sync_block::invalid) {
+    const sync_settings_problem& first = problems.front();
+    show_error_box(sync_texts::block_problem + first.message + sync_texts::block_problem_at + first.json_path);
+    return false;
   }
-  if (block == sync_block::valid) {
-    tracks.load(settings, *description_reader, print_line);
-  } else {
-    tracks = sync_tracks();
-  }
+  if (block == sync_block::absent) return true;
+  std::string first_damage;
+  const bool all_read = read.load(settings, *description_reader, print_line, [&](const std::string& line) {
+    if (first_damage.empty()) first_damage = line;
+  });
+  if (!all_read) show_error_box(first_damage);
+  return all_read;
+}
+
+void demo_engine::use_sync_tracks(sync_tracks read) {
+  tracks = std::move(read);
   publish_track_names(tracks);
   compute_frame_inputs(0.0f);
+}
+
+bool demo_engine::load_sync_tracks() {
+  sync_tracks read;
+  const bool read_whole = read_sync_tracks(read);
+  // A demo that stops here still names its track files, for a driver that
+  // waits for them to change.
+  use_sync_tracks(std::move(read));
+  return read_whole;
 }
 
 void demo_engine::compute_frame_inputs(float demo_time) {

@@ -98,3 +98,5 @@ const char* json_type_name(const Json::Value& value) {
     default: return "object";
   }
 }
+
+std::string json_type_with_article(const Json::Value& value) { return with_article(json_type_name(value)); }

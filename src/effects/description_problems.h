@@ -39,3 +39,5 @@ void report_description_problem(const Json::Value& at, const char* key,
 
 // The JSON type name of a value, as the messages use it.
 const char* json_type_name(const Json::Value& value);
+// The same with its article: "a string", "an array".
+std::string json_type_with_article(const Json::Value& value);

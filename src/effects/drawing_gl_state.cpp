@@ -1,5 +1,6 @@
 #include "effects/drawing_gl_state.h"
 
+#include "effects/player_uniforms.h"
 #include "effects/spectrum_binding.h"
 #include "effects/track_uniforms.h"
 
@@ -38,8 +39,8 @@ drawing_gl_state& drawing_gl_state::operator=(const drawing_gl_state& other) {
 void bind_for_drawing(drawing_gl_state& gl, std::int32_t width, std::int32_t height) {
   // An unlinked program has no uniforms; asking it for them is a GL error.
   if (gl.program_linked) {
-    gl.time_location = glGetUniformLocation(gl.program, "iTime");
-    gl.resolution_location = glGetUniformLocation(gl.program, "iRes");
+    gl.time_location = glGetUniformLocation(gl.program, player_uniforms::time);
+    gl.resolution_location = glGetUniformLocation(gl.program, player_uniforms::resolution);
     glUniform2f(gl.resolution_location, static_cast<float>(width), static_cast<float>(height));
     gl.track_locations = look_up_track_uniforms(gl.program);
   }

@@ -24,6 +24,23 @@ bool is_regular_loose_file(const std::string& name) {
   return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
 }
 
+loose_entry loose_entry_at(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (name.empty()) return loose_entry::nothing;
+  switch (fs::status(fs::path(name), ec).type()) {
+    case fs::file_type::regular: return loose_entry::regular_file;
+    case fs::file_type::directory: return loose_entry::folder;
+    case fs::file_type::fifo: return loose_entry::fifo;
+    case fs::file_type::socket: return loose_entry::socket;
+    case fs::file_type::block:
+    case fs::file_type::character: return loose_entry::device;
+    case fs::file_type::none:
+    case fs::file_type::not_found: return loose_entry::nothing;
+    default: return loose_entry::other;
+  }
+}
+
 std::vector<std::uint8_t> read_loose_file(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path path(name);

@@ -13,3 +13,8 @@ std::vector<std::uint8_t> read_loose_file(const std::string& name);
 // True when `name` is a regular file: a FIFO or a device would block an open
 // or never end, so decoders that open a path themselves ask this first.
 bool is_regular_loose_file(const std::string& name);
+
+// What stands on disk at `name`, for a message about a resource that is
+// not read: nothing, or something other than a regular file.
+enum class loose_entry { nothing, regular_file, folder, fifo, socket, device, other };
+loose_entry loose_entry_at(const std::string& name);

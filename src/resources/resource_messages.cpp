@@ -32,6 +32,20 @@ std::string quoted(const std::string& name) {
   return out + "\"";
 }
 
+std::string not_a_file(loose_entry entry) {
+  const char* const not_regular = "not a regular file";
+  switch (entry) {
+    case loose_entry::folder: return std::string("is a folder, ") + not_regular;
+    case loose_entry::fifo: return std::string("is a FIFO, ") + not_regular;
+    case loose_entry::socket: return std::string("is a socket, ") + not_regular;
+    case loose_entry::device: return std::string("is a device, ") + not_regular;
+    case loose_entry::nothing:
+    case loose_entry::regular_file:
+    case loose_entry::other: break;
+  }
+  return std::string("is ") + not_regular;
+}
+
 std::string file_too_large(const std::string& name, std::uint64_t size) {
   return "ERROR: " + name + " is too large to read (" + std::to_string(size) +
          " bytes; resources must be smaller than 2 GiB)";

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "resources/loose_file.h"
+
 namespace resource_messages {
 
 extern const char* const open_banner;
@@ -34,6 +36,10 @@ std::string inflate_failed(const std::string& name, std::size_t index, const cha
 std::string inflates_longer(const std::string& name, std::size_t index, std::uint32_t size);
 std::string inflates_shorter(const std::string& name, std::size_t index, std::uint64_t produced,
                              std::uint32_t size);
+
+// What is said of a name at which something other than a regular file
+// stands, after the name: "is a folder, not a regular file", ...
+std::string not_a_file(loose_entry entry);
 
 // A name as it can appear inside a one-line message: in double quotes, with
 // control bytes, quotes and backslashes escaped.

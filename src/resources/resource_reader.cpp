@@ -17,6 +17,11 @@ bool resource_exists(const demo_filesystem& fs, const std::string& name) {
   return fs.find_entry(name) != nullptr;
 }
 
+loose_entry resource_entry_at(const demo_filesystem& fs, const std::string& name) {
+  if (fs.state() != state_archive) return loose_entry_at(name);
+  return fs.find_entry(name) != nullptr ? loose_entry::regular_file : loose_entry::nothing;
+}
+
 std::string read_text(const demo_filesystem& fs, const std::string& name) {
   const std::vector<std::uint8_t> bytes = read_resource(fs, name);
   return std::string(bytes.begin(), bytes.end());

@@ -1,5 +1,6 @@
 #include "sync/sync_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -22,11 +23,17 @@ bool positive_number(const Json::Value& value, double& out) {
   return std::isfinite(out) && out > 0.0;
 }
 
+// Rows per second that the time line and the editor's rows can both use:
+// the editor's row is seconds x rate, its cursor seeks to row / rate.
+bool usable_rate(double rate) { return std::isfinite(rate) && rate > 0.0 && std::isfinite(1.0 / rate); }
+
+bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
 class settings_reader {
 public:
-  settings_reader(const Json::Value& block, sync_settings& settings,
-                  std::vector<sync_settings_problem>& problems)
-      : block(block), settings(settings), problems(problems) {}
+  settings_reader(const Json::Value& block, const std::vector<std::string>& player_uniforms,
+                  sync_settings& settings, std::vector<sync_settings_problem>& problems)
+      : block(block), player_uniforms(player_uniforms), settings(settings), problems(problems) {}
 
   void read() {
     read_rate();
@@ -38,6 +45,7 @@ public:
 
 private:
   const Json::Value& block;
+  const std::vector<std::string>& player_uniforms;
   sync_settings& settings;
   std::vector<sync_settings_problem>& problems;
   const std::size_t problems_before = problems.size();
@@ -58,13 +66,26 @@ private:
     if (per_second && per_beat) {
       report(sync_texts::rate_twice, block_key, block);
     } else if (per_second) {
-      positive_key("rowsPerSecond", settings.rows_per_second);
+      double rate = 0.0;
+      if (positive_key("rowsPerSecond", rate)) {
+        if (usable_rate(rate)) {
+          settings.rows_per_second = rate;
+        } else {
+          report(sync_formatted(sync_texts::rate_per_second_unusable, rate), key_path("rowsPerSecond"), block,
+                 "rowsPerSecond");
+        }
+      }
     } else if (per_beat) {
       double bpm = 0.0;
       double rows_per_beat = 0.0;
       const bool bpm_ok = positive_key("bpm", bpm);
       if (positive_key("rowsPerBeat", rows_per_beat) && bpm_ok) {
-        settings.rows_per_second = bpm / 60.0 * rows_per_beat;
+        const double rate = bpm / 60.0 * rows_per_beat;
+        if (usable_rate(rate)) {
+          settings.rows_per_second = rate;
+        } else {
+          report(sync_formatted(sync_texts::rate_per_beat_unusable, rate), block_key, block);
+        }
       }
     } else {
       report(sync_texts::rate_missing, block_key, block);
@@ -73,7 +94,9 @@ private:
 
   void read_path() {
     const Json::Value& path = block["path"];
-    if (path.isString() && !path.asString().empty()) {
+    if (path.isString() && has_nul(path.asString())) {
+      report(sync_texts::path_with_nul, key_path("path"), block, "path");
+    } else if (path.isString() && !path.asString().empty()) {
       settings.path = path.asString();
     } else {
       report(sync_texts::path_not_string, key_path("path"), block, "path");
@@ -96,11 +119,20 @@ private:
         continue;
       }
       const std::string track = name.asString();
+      // Names are handed on as C strings too, which a NUL would cut short.
+      if (has_nul(track)) {
+        report(sync_texts::track_with_nul, at, name);
+        continue;
+      }
       if (!names.insert(track).second) {
         report(sync_formatted(sync_texts::track_twice, track.c_str()), at, name);
         continue;
       }
       const std::string glsl = glsl_track_name(track);
+      if (std::find(player_uniforms.begin(), player_uniforms.end(), glsl) != player_uniforms.end()) {
+        report(sync_formatted(sync_texts::glsl_name_of_player, track.c_str(), glsl.c_str()), at, name);
+        continue;
+      }
       auto [earlier, added] = by_glsl_name.emplace(glsl, track);
       if (!added) {
         report(sync_formatted(sync_texts::glsl_name_shared, earlier->second.c_str(), track.c_str(), glsl.c_str()), at,
@@ -114,8 +146,8 @@ private:
 
 }  // namespace
 
-sync_block read_sync_settings(const Json::Value& description, sync_settings& settings,
-                              std::vector<sync_settings_problem>& problems) {
+sync_block read_sync_settings(const Json::Value& description, const std::vector<std::string>& player_uniforms,
+                              sync_settings& settings, std::vector<sync_settings_problem>& problems) {
   if (!description.isObject() || !description.isMember(block_key)) return sync_block::absent;
   const Json::Value& block = description[block_key];
   if (!block.isObject()) {
@@ -123,7 +155,7 @@ sync_block read_sync_settings(const Json::Value& description, sync_settings& set
     return sync_block::invalid;
   }
   sync_settings read;
-  settings_reader reader(block, read, problems);
+  settings_reader reader(block, player_uniforms, read, problems);
   reader.read();
   if (!reader.ok()) return sync_block::invalid;
   settings = std::move(read);

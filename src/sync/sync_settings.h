@@ -25,6 +25,8 @@ struct sync_settings_problem {
 enum class sync_block { absent, valid, invalid };
 
 // Reads `description`'s "sync" key. absent when there is none; invalid, with
-// every problem found, when it cannot be used.
-sync_block read_sync_settings(const Json::Value& description, sync_settings& settings,
-                              std::vector<sync_settings_problem>& problems);
+// every problem found, when it cannot be used. A track whose GLSL name is
+// one of `player_uniforms` (the uniforms the player sets itself) is refused
+// like two tracks of one GLSL name: it would take that uniform over.
+sync_block read_sync_settings(const Json::Value& description, const std::vector<std::string>& player_uniforms,
+                              sync_settings& settings, std::vector<sync_settings_problem>& problems);

@@ -17,9 +17,13 @@ class sync_tracks {
 public:
   using report_line = std::function<void(const std::string&)>;
 
-  // Every declared track with the keys of its file. A missing file leaves
-  // its track without keys, a damaged one too; each says so in one line.
-  void load(const sync_settings& settings, const demo_filesystem& fs, const report_line& report);
+  // Every declared track with the keys of its file. A missing file (or
+  // something other than a regular file at its name) leaves its track
+  // without keys, with one line through `report`. A damaged file leaves its
+  // track without keys too, with its line through `damaged`, and false
+  // comes back once every track is read.
+  bool load(const sync_settings& settings, const demo_filesystem& fs, const report_line& report,
+            const report_line& damaged);
   // Reads one track's file again; on a damaged file the track keeps its keys
   // and false comes back, after one line. A missing file empties the track.
   bool reload(std::size_t index, const demo_filesystem& fs, const report_line& report);
@@ -51,5 +55,6 @@ private:
   std::vector<std::string> files;
 
   enum class file_state { read, missing, damaged };
-  file_state read_keys(std::size_t index, const demo_filesystem& fs, const report_line& report);
+  file_state read_keys(std::size_t index, const demo_filesystem& fs, const report_line& report,
+                       const report_line& damaged);
 };

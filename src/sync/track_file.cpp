@@ -16,6 +16,22 @@ bool is_letter_or_digit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The bytes of the character that starts at `at`: a whole UTF-8 sequence,
+// or 1 for a byte that starts none (an author's name in another encoding
+// still maps byte by byte).
+std::size_t utf8_length_at(const std::string& text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 1;
+  if (lead >= 0xc2 && lead <= 0xdf) length = 2;
+  else if (lead >= 0xe0 && lead <= 0xef) length = 3;
+  else if (lead >= 0xf0 && lead <= 0xf4) length = 4;
+  if (length == 1 || at + length > text.size()) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80) return 1;
+  }
+  return length;
+}
+
 std::uint32_t read_u32(const std::uint8_t* at) {
   return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
          static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
@@ -46,9 +62,11 @@ std::string track_file_name(const std::string& path, const std::string& track_na
 }
 
 std::string glsl_track_name(const std::string& track_name) {
-  std::string name = track_name;
-  for (char& c : name) {
-    if (!is_letter_or_digit(c) && c != '_') c = '_';
+  std::string name;
+  name.reserve(track_name.size());
+  for (std::size_t at = 0; at < track_name.size(); at += utf8_length_at(track_name, at)) {
+    const char c = track_name[at];
+    name += is_letter_or_digit(c) || c == '_' ? c : '_';
   }
   return name;
 }

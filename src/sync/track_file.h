@@ -13,7 +13,7 @@
 std::string track_file_name(const std::string& path, const std::string& track_name);
 
 // The track's name with every character that cannot stand in a GLSL name
-// replaced by '_'.
+// replaced by one '_'; a character is a UTF-8 sequence (é is one '_').
 std::string glsl_track_name(const std::string& track_name);
 
 // Little-endian: a 32-bit key count, then per key a 32-bit row, a 32-bit

@@ -1,6 +1,7 @@
 #include "watch/sync_editor_link.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -47,23 +48,35 @@ std::vector<std::uint8_t> file_bytes(const std::string& name) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The system's words for the error number `code`; a library that failed
+// without setting one leaves only the plain fact.
+std::string system_reason(int code) {
+  return code != 0 ? std::generic_category().message(code) : std::string(watch_texts::sync_write_failed);
+}
+
 // Written beside the file, then renamed over it: a reader sees the old file
-// or the new one, never a part.
+// or the new one, never a part. `why` gets the system's reason for a
+// failure.
 bool write_atomically(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string& why) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path target(name);
+  // A folder that cannot be made shows in the open below, with its reason.
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-  const fs::path temporary(name + ".saving");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temporary, error);
-      why = "the file could not be written";
-      return false;
-    }
+  const std::string temporary = name + ".saving";
+  errno = 0;
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (out == nullptr) {
+    why = system_reason(errno);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+  const int write_error = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) {
+    why = system_reason(!written ? write_error : errno);
+    fs::remove(temporary, error);
+    return false;
   }
   fs::rename(temporary, target, error);
   if (error) {
@@ -345,7 +358,9 @@ void sync_editor_link::save(const sync_tracks& tracks) {
     saved[tracks.file_name(i)] = bytes;
     ++written;
   }
-  std::cout << watch_texts::sync_saved << written << watch_texts::sync_saved_files << std::endl;
+  std::cout << watch_texts::sync_saved << written;
+  if (written != tracks.size()) std::cout << watch_texts::sync_saved_of << tracks.size();
+  std::cout << watch_texts::sync_saved_files << std::endl;
 }
 
 void sync_editor_link::drop_own_saves(file_set& changed) const {

@@ -50,11 +50,14 @@ inline constexpr const char* sync_no_greeting =
 inline constexpr const char* sync_tracks_changed = ": the demo's tracks changed; connecting again";
 inline constexpr const char* sync_lost = "watch: sync editor lost";
 inline constexpr const char* sync_saved = "watch: sync tracks saved (";
+// When some files could not be written: "saved (3 of 5 files)".
+inline constexpr const char* sync_saved_of = " of ";
 inline constexpr const char* sync_saved_files = " files)";
 inline constexpr const char* sync_protocol_error = "sync editor: ";
 inline constexpr const char* sync_save_refused =
     "sync editor: nothing saved: the track file \"%s\" would be outside the demo's folder";
 inline constexpr const char* sync_save_failed = "sync editor: could not write \"%s\": %s";
+inline constexpr const char* sync_write_failed = "the file could not be written";
 inline constexpr const char* sync_overlay_connected = "editor: connected to ";
 inline constexpr const char* sync_overlay_connecting = "editor: connecting to ";
 inline constexpr const char* sync_overlay_waiting = "editor: not connected, trying ";

@@ -232,6 +232,37 @@ const demo_case check_cases[] = {
      "bytes per key expected)\n"
      "1 error, 2 warnings\n",
      1},
+    // Names whose GLSL form no shader can declare play on (scripts read
+    // them); "café" is "caf_", one '_' for its one character.
+    {"sync_track_names_no_shader_can_declare",
+     {{"data/demo.json",
+       "{ \"configuration\": { \"defaultMusic\": \"m\" },\n"
+       "  \"assets\": { \"music\": [ { \"ref\": \"m\", \"path\": \"data/m.mp3\" } ] },\n"
+       "  \"sync\": { \"rowsPerSecond\": 8, \"path\": \"data/sync/d\",\n"
+       "            \"tracks\": [ \"gl_x\", \"a__b\", \"smooth\", \"main\", \"7up\", \"caf\\u00e9\" ] },\n"
+       "  \"flow\": [ { \"start\": 0, \"end\": 1, \"effect\": \"single_shader\", \"src\": \"data/a.fs\" } ] }\n"},
+      {"data/a.fs",
+       "#version 420 core\nuniform float iTime;\nuniform float caf_;\nout vec4 outColor;\n"
+       "void main() { outColor = vec4(iTime + caf_); }\n"},
+      {"data/sync/d_gl_x.track", std::string("\0\0\0\0", 4)},
+      {"data/sync/d_a__b.track", std::string("\0\0\0\0", 4)},
+      {"data/sync/d_smooth.track", std::string("\0\0\0\0", 4)},
+      {"data/sync/d_main.track", std::string("\0\0\0\0", 4)},
+      {"data/sync/d_7up.track", std::string("\0\0\0\0", 4)},
+      {"data/sync/d_caf-C3-A9.track", std::string("\0\0\0\0", 4)}},
+     {},
+     "data/demo.json:4:25: warning: sync.tracks[0]: track \"gl_x\" is \"gl_x\" in shaders, which no shader can "
+     "declare: GLSL keeps names that start with \"gl_\" for itself\n"
+     "data/demo.json:4:33: warning: sync.tracks[1]: track \"a__b\" is \"a__b\" in shaders, which no shader can "
+     "declare: GLSL reserves names that contain \"__\" for the driver, which may refuse them\n"
+     "data/demo.json:4:41: warning: sync.tracks[2]: track \"smooth\" is \"smooth\" in shaders, which no shader "
+     "can declare: it is a word of the GLSL language\n"
+     "data/demo.json:4:51: warning: sync.tracks[3]: track \"main\" is \"main\" in shaders, which no shader can "
+     "declare: it is the name of every shader's function main\n"
+     "data/demo.json:4:59: warning: sync.tracks[4]: track \"7up\" is \"7up\" in shaders, which no shader can "
+     "declare: a GLSL name cannot start with a digit\n"
+     "0 errors, 5 warnings\n",
+     0},
     {"spectrum_sampler_without_music_that_plays",
      {{"data/demo.json",
        "{ \"configuration\": { \"defaultMusic\": \"m\" },\n"
@@ -464,6 +495,46 @@ INSTANTIATE_TEST_SUITE_P(broken_demos, check_table, testing::ValuesIn(check_case
                          [](const testing::TestParamInfo<demo_case>& info) {
                            return std::string(info.param.name);
                          });
+
+// "spectrumSmoothing" outside [0, 1), or no number, means no smoothing at
+// all: a warning at the key. Values inside it say nothing.
+TEST(check_spectrum_smoothing, a_value_that_means_no_smoothing_is_a_warning_at_its_key) {
+  const struct {
+    const char* value;
+    const char* warning;  // null: none
+  } cases[] = {
+      {"1", "configuration.spectrumSmoothing: 1 is not from 0 up to (not including) 1; the spectrum is not smoothed"},
+      {"-0.5", "configuration.spectrumSmoothing: -0.5 is not from 0 up to (not including) 1; the spectrum is not "
+               "smoothed"},
+      {"\"0.8\"", "configuration.spectrumSmoothing: ignored: not a number but a string; the spectrum is not smoothed"},
+      {"true", "configuration.spectrumSmoothing: ignored: not a number but a boolean; the spectrum is not smoothed"},
+      {"0.8", nullptr},
+      {"0", nullptr},
+      {"0.999", nullptr},
+  };
+  for (const auto& c : cases) {
+    const demo_folder folder("smoothing");
+    write_demo(folder, {"smoothing",
+                        {{"data/demo.json",
+                          std::string("{ \"configuration\": { \"defaultMusic\": \"m\", \"spectrumSmoothing\": ") +
+                              c.value +
+                              " },\n"
+                              "  \"assets\": { \"music\": [ { \"ref\": \"m\", \"path\": \"data/m.mp3\" } ] },\n"
+                              "  \"flow\": [ { \"start\": 0, \"end\": 1, \"effect\": \"single_shader\", \"src\": "
+                              "\"data/a.fs\" } ] }\n"}},
+                        {},
+                        "",
+                        0});
+    const check_run run = run_check(folder.path());
+    EXPECT_EQ(run.status, 0) << c.value;
+    if (c.warning == nullptr) {
+      EXPECT_EQ(run.out, "0 errors, 0 warnings\n") << c.value;
+    } else {
+      EXPECT_EQ(run.out, std::string("data/demo.json:1:64: warning: ") + c.warning + "\n0 errors, 1 warning\n")
+          << c.value;
+    }
+  }
+}
 
 TEST(check_showcase, loose_files_check_clean) {
   const check_run run = run_check(showcase);

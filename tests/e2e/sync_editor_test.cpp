@@ -634,6 +634,42 @@ TEST_F(sync_editor_link, a_save_that_would_write_outside_the_demo_folder_writes_
   quit();
 }
 
+// A save that cannot write every file says why for each, in the system's
+// words, and how many of how many were saved.
+TEST_F(sync_editor_link, a_save_names_why_a_file_could_not_be_written_and_counts_what_was_saved) {
+  const std::string long_name(300, 'l');
+  std::string text = description("data/sync/demo");
+  text.replace(text.find(R"(["red", "cam:x"])"), std::string(R"(["red", "cam:x"])").size(),
+               R"(["red", "cam:x", ")" + long_name + R"(", "blocked/x", "ok"])");
+  folder.write("data/demo.json", text);
+  // The folder the track "blocked/x" is saved in is a file.
+  folder.write("data/sync/demo_blocked", "not a folder");
+  editor_stand_in editor;
+  start(editor.address());
+  ASSERT_TRUE(editor.accept_demo(patience));
+  editor.handshake({"red", "cam:x", long_name, "blocked/x", "ok"});
+  ASSERT_TRUE(editor.send(set_key(4, 0, 1.0f, 0)));
+  ASSERT_TRUE(editor.send({5}));
+  ASSERT_TRUE(player->wait_for_line("watch: sync tracks saved (3 of 5 files)", patience)) << player->stdout_text();
+  // The reasons are the system's own words; Windows has others. Standard
+  // error is read apart from standard output, so its lines are waited for.
+  const bool linux_words = !windows_player();
+  EXPECT_TRUE(player->wait_for_error_line("watch: sync editor: could not write \"data/sync/demo_" + long_name +
+                                              ".track\": " + (linux_words ? "File name too long" : ""),
+                                          patience))
+      << player->stderr_text();
+  EXPECT_TRUE(player->wait_for_error_line(std::string("watch: sync editor: could not write "
+                                                      "\"data/sync/demo_blocked/x.track\": ") +
+                                              (linux_words ? "Not a directory" : ""),
+                                          patience))
+      << player->stderr_text();
+  EXPECT_EQ(player->stderr_text().find("the file could not be written"), std::string::npos) << player->stderr_text();
+  EXPECT_EQ(bytes_of(folder.path() / "data/sync/demo_ok.track"), encode_track_file({{0, 1.0f, 0}}));
+  EXPECT_TRUE(fs::exists(folder.path() / "data/sync/demo_red.track"));
+  EXPECT_TRUE(fs::exists(folder.path() / "data/sync/demo_cam-3Ax.track"));
+  quit();
+}
+
 TEST_F(sync_editor_link, a_malformed_address_is_a_usage_error) {
   for (const char* address : {"127.0.0.1:0", "127.0.0.1:", ":1338", "70000", "host:12x", "127.0.0.1:123456"}) {
     player_process run(folder.path(), display.name(), {}, {"watch", "--sync", address});

@@ -387,6 +387,37 @@ TEST_F(watch_mode, refuses_malformed_options_with_a_usage_error) {
   }
 }
 
+// A damaged track file stops the demo at its start, in watch as in the
+// player; the file is still watched, and its repair starts the demo.
+TEST_F(watch_mode, a_demo_stopped_by_a_damaged_track_file_starts_once_the_file_is_mended) {
+  folder.write("data/sync/demo_fade.track", "damaged");
+  folder.write("data/scene.fs", scene_shader("uniform float fade;\n"
+                                             "void main() { outColor = vec4(fade, 0.0, 1.0, 1.0); }"));
+  std::string text = description(R"("start": 0, "end": 100)", "");
+  text.replace(text.find(R"({ "start": 0, "end": 2, "effect": "single_shader", "effectName": "intro", "src": "data/red.fs" },)"),
+               std::string(R"({ "start": 0, "end": 2, "effect": "single_shader", "effectName": "intro", "src": "data/red.fs" },)").size(),
+               "");
+  text.insert(text.find("\"flow\""), R"("sync": { "rowsPerSecond": 8, "path": "data/sync/demo", "tracks": ["fade"] },
+    )");
+  folder.write("data/demo.json", text);
+  // A demo that does not load gives no size: the window is given one.
+  start({"watch", "--window", "160x120"});
+  EXPECT_TRUE(player->wait_for_error_line("watch: Sync track \"fade\": \"data/sync/demo_fade.track\" is damaged: ",
+                                          patience))
+      << errors();
+  EXPECT_TRUE(player->wait_for_line("watch: the demo did not load; waiting for a change", patience)) << output();
+  const rgb black{0, 0, 0};
+  EXPECT_TRUE(near(centre(black), black, 4));
+
+  const std::vector<std::uint8_t> mended = encode_track_file({{0, 1.0f, 0}});
+  save_through_rename("data/sync/demo_fade.track", std::string(mended.begin(), mended.end()));
+  EXPECT_TRUE(player->wait_for_line("watch: full reload at ", patience)) << output();
+  const rgb magenta{255, 0, 255};
+  EXPECT_TRUE(near(centre(magenta), magenta));
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+}
+
 TEST_F(watch_mode, a_changed_track_file_shows_its_new_keys_and_a_damaged_one_keeps_the_old) {
   // The scene's red comes from the track "fade": a quarter, then full.
   const auto track = [](float value) {
@@ -414,6 +445,20 @@ TEST_F(watch_mode, a_changed_track_file_shows_its_new_keys_and_a_damaged_one_kee
   EXPECT_TRUE(player->wait_for_error_line("demo_fade.track\" is damaged", patience)) << player->stderr_text();
   EXPECT_TRUE(player->wait_for_line("(keeping the last good version)", patience)) << output();
   EXPECT_TRUE(near(centre(magenta), magenta));
+
+  // A sync block the player would refuse at its start is not taken in
+  // by a reload either: the tracks in use stay.
+  save_through_rename("data/sync/demo_fade.track", track(0.25f));
+  EXPECT_TRUE(player->wait_for_line("watch: reloaded data/sync/demo_fade.track", patience)) << output();
+  EXPECT_TRUE(near(centre(quarter), quarter));
+  std::string refused = text;
+  refused.replace(refused.find("\"rowsPerSecond\": 8"), std::string("\"rowsPerSecond\": 8").size(),
+                  "\"rowsPerSecond\": 0");
+  save_through_rename("data/demo.json", refused);
+  const std::string line = "Sync: \"rowsPerSecond\" must be a positive number at sync.rowsPerSecond";
+  EXPECT_TRUE(player->wait_for_error_line("watch: " + line, patience)) << player->stderr_text();
+  EXPECT_TRUE(player->wait_for_line(line + " (keeping the last good version)", patience)) << output();
+  EXPECT_TRUE(near(centre(quarter), quarter));
   press_key(display.name(), window, "Escape");
   EXPECT_TRUE(player->wait_exit(patience));
 }
