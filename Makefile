@@ -8,7 +8,7 @@ WIN_BUILD ?= build-win
 DEB_BUILD ?= build-deb
 
 .PHONY: deps deps-play deps-test deps-windows deps-deb configure configure-player build \
-	build-player build-asan test test-release test-asan play capture bench clean windows \
+	build-player build-asan test test-release test-asan play capture bench bench-smoke clean windows \
 	test-windows dist deb test-deb
 
 # Each group of packages once per make run, whatever asks for it.
@@ -46,7 +46,7 @@ test-release: build
 test-asan: build-asan
 	scripts/with-display ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-release test-asan
+test: test-release test-asan bench-smoke
 
 play: build-player
 	scripts/play-showcase $(BUILD)
@@ -57,6 +57,11 @@ capture: build-player
 
 bench: build
 	scripts/with-display scripts/run-benchmarks $(BUILD)
+
+# Every benchmark once in its short form: it must run and print its
+# figures, whose values are not judged (a minute or two in all).
+bench-smoke: build
+	scripts/with-display scripts/run-benchmarks --smoke $(BUILD)
 
 # The player for 64-bit Windows, cross-built with MinGW-w64 against static
 # libraries built from Debian's source packages (cached in $(WIN_BUILD)/deps).

@@ -8,7 +8,8 @@
 // worth at a time and each batch is then encoded, timed apart. Prints the
 // frames per second of each, the ratio (a) / ((b) + (c)) of their times
 // (goal: at most 1) and (a) against the demo's own duration.
-// Usage: bench_capture [SECONDS] (default: the whole showcase). Needs a
+// Usage: bench_capture [SECONDS] (default: the whole showcase, its first
+// second in the short form). Needs a
 // display (make bench runs it under scripts/with-display).
 
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_mode.h"
 #include "capture/capture_driver.h"
 #include "capture/media_writer.h"
 #include "capture/soundtrack.h"
@@ -130,7 +132,7 @@ bool measure_parts(const fs::path& demo, const fs::path& output, double seconds,
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : showcase_seconds;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : bench::full_or_smoke(showcase_seconds, 1.0);
   if (!(seconds > 0.0)) {
     std::cerr << "usage: bench_capture [SECONDS]" << std::endl;
     return 2;
@@ -140,19 +142,27 @@ int main(int argc, char** argv) {
   if (!pack_showcase(demo)) return 1;
   const long frames = static_cast<long>(seconds * fps + 0.5);
 
+  // The driver plays the demo of the working folder, as the command leaves
+  // it once it has entered DIR.
+  std::error_code entered;
+  fs::current_path(demo, entered);
   const auto full_start = std::chrono::steady_clock::now();
-  const capture_status full = capture_driver(options_for(demo, root / "full.mp4", seconds)).run();
+  const capture_status full =
+      entered ? capture_status::failed : capture_driver(options_for(demo, root / "full.mp4", seconds)).run();
   const double full_time = seconds_since(full_start);
-  const auto full_bytes = fs::file_size(root / "full.mp4");
+  std::error_code unsized;
+  const auto full_bytes = fs::file_size(root / "full.mp4", unsized);
 
   double draw_time = 0.0;
   double encode_time = 0.0;
-  const bool parts = measure_parts(demo, root / "parts.mp4", seconds, draw_time, encode_time);
+  const bool parts = full == capture_status::done &&
+                     measure_parts(demo, root / "parts.mp4", seconds, draw_time, encode_time);
   fs::current_path(fs::temp_directory_path());
   std::error_code ignored;
   fs::remove_all(root, ignored);
-  if (full != capture_status::done || !parts) {
-    std::cerr << "bench_capture: a capture failed" << std::endl;
+  if (full != capture_status::done || unsized || !parts) {
+    std::cerr << "bench_capture: " << (full != capture_status::done || unsized ? "the full" : "the parts'")
+              << " capture failed" << std::endl;
     return 1;
   }
   std::printf("bench_capture: packed showcase, %ld frames (%.1f s of demo), %dx%d, %d fps, H.264 crf %d, %ld bytes\n",

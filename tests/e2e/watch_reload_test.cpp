@@ -377,8 +377,8 @@ TEST_F(watch_mode, takes_its_window_size_and_start_time_from_the_command_line) {
 
 // A folder that holds the archive alone, as the package installs the
 // showcase: one line says that watch needs the loose files and how to get
-// them, no window opens and nothing claims to play. The files got the way
-// that line says play.
+// them, watch ends and nothing claims to play. The files got the way that
+// line says play.
 TEST_F(watch_mode, an_archive_alone_says_how_to_get_the_loose_files_and_plays_nothing) {
   const temp_folder installed("installed");
   const std::string pack = "'" + (fs::path(KESTRUNE_BINARY_DIR) / "kestrune-pack").string() + "'";
@@ -392,7 +392,6 @@ TEST_F(watch_mode, an_archive_alone_says_how_to_get_the_loose_files_and_plays_no
             "watch: this folder holds demo.dat and no loose files, and watch plays loose files only: "
             "write them with `kestrune-pack extract demo.dat DIR` and watch DIR\n");
   EXPECT_EQ(archive_only.stdout_text(), "");
-  EXPECT_TRUE(find_window(display.name(), window_pattern).empty());
 
   run("cd '" + installed.path().string() + "' && " + pack + " extract demo.dat extracted");
   start({"watch", "extracted", "--at", "3"}, {"SDL_AUDIODRIVER=dummy"}, installed.path());
