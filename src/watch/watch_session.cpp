@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -49,7 +50,10 @@ bool watch_session::open(const watch_options& options) {
     // A folder that holds the archive alone (an installed demo) has nothing
     // watch can play or follow: one line says how to get the files.
     if (!std::filesystem::exists(core_texts::description_name, error)) {
-      problems.report(watch_texts::archive_only);
+      const std::string archive = options.folder_label.empty()
+                                      ? std::string(archive_name)
+                                      : (std::filesystem::path(options.folder_label) / archive_name).string();
+      problems.report(watch_texts::archive_only + archive + watch_texts::archive_only_end);
       return false;
     }
     std::cout << watch_texts::archive_ignored << std::endl;

@@ -8,6 +8,7 @@
 #include <regex>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <sstream>
 #include <string>
 
@@ -385,13 +386,19 @@ TEST_F(watch_mode, an_archive_alone_says_how_to_get_the_loose_files_and_plays_no
   run(pack + " create '" + (installed.path() / "demo.dat").string() + "' '" + folder.path().string() + "'");
   ASSERT_TRUE(fs::is_regular_file(installed.path() / "demo.dat"));
 
-  player_process archive_only(installed.path(), display.name(), {"SDL_AUDIODRIVER=dummy"}, {"watch"});
-  ASSERT_TRUE(archive_only.wait_exit(patience));
-  EXPECT_EQ(archive_only.exit_status(), 1);
-  EXPECT_EQ(archive_only.stderr_text(),
-            "watch: this folder holds demo.dat and no loose files, and watch plays loose files only: "
-            "write them with `kestrune-pack extract demo.dat DIR` and watch DIR\n");
-  EXPECT_EQ(archive_only.stdout_text(), "");
+  // The archive is named as the command line named its folder.
+  for (const auto& [where, args, archive] :
+       {std::tuple<fs::path, std::vector<std::string>, std::string>{installed.path(), {"watch"}, "demo.dat"},
+        {installed.path().parent_path(), {"watch", installed.path().filename().string()},
+         installed.path().filename().string() + "/demo.dat"}}) {
+    player_process archive_only(where, display.name(), {"SDL_AUDIODRIVER=dummy"}, args);
+    ASSERT_TRUE(archive_only.wait_exit(patience));
+    EXPECT_EQ(archive_only.exit_status(), 1);
+    EXPECT_EQ(archive_only.stderr_text(),
+              "watch: this folder holds demo.dat and no loose files, and watch plays loose files only: "
+              "write them with `kestrune-pack extract " + archive + " DIR` and watch DIR\n");
+    EXPECT_EQ(archive_only.stdout_text(), "");
+  }
 
   run("cd '" + installed.path().string() + "' && " + pack + " extract demo.dat extracted");
   start({"watch", "extracted", "--at", "3"}, {"SDL_AUDIODRIVER=dummy"}, installed.path());
