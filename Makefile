@@ -9,7 +9,7 @@ DEB_BUILD ?= build-deb
 WEB_BUILD ?= build-web
 
 .PHONY: deps deps-play deps-test deps-windows deps-deb deps-web web test-web bench-web configure configure-player build \
-	build-player build-asan test test-release test-asan play capture bench clean windows \
+	build-player build-asan test test-release test-asan play capture bench bench-smoke clean windows \
 	test-windows dist deb test-deb
 
 # Each group of packages once per make run, whatever asks for it.
@@ -47,7 +47,7 @@ test-release: build
 test-asan: build-asan
 	scripts/with-display ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-release test-asan
+test: test-release test-asan bench-smoke
 
 play: build-player
 	scripts/play-showcase $(BUILD)
@@ -58,6 +58,11 @@ capture: build-player
 
 bench: build
 	scripts/with-display scripts/run-benchmarks $(BUILD)
+
+# Every benchmark once in its short form: it must run and print its
+# figures, whose values are not judged (a minute or two in all).
+bench-smoke: build
+	scripts/with-display scripts/run-benchmarks --smoke $(BUILD)
 
 # The player for 64-bit Windows, cross-built with MinGW-w64 against static
 # libraries built from Debian's source packages (cached in $(WIN_BUILD)/deps).

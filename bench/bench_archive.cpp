@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_mode.h"
 #include "resources/archive_writer.h"
 #include "resources/demo_filesystem.h"
 #include "resources/resource_reader.h"
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t entry_count = 300;
-constexpr int rounds = 11;
+const int rounds = bench::full_or_smoke(11, 1);
 
 // Shader-like text, noise, and smooth "image" rows with a little noise: the
 // mix a demo ships, from very to hardly compressible.

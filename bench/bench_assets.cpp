@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_mode.h"
 #include "assets/sndfile_memory_io.h"
 #include "assets/texture_asset.h"
 #include "resources/archive_writer.h"
@@ -32,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int rounds = 9;
+const int rounds = bench::full_or_smoke(9, 1);
 constexpr sf_count_t chunk_frames = 2048;  // SDL's buffer at 44.1 kHz
 
 const fs::path testdata = KESTRUNE_TESTDATA_DIR;

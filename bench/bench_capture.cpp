@@ -10,8 +10,9 @@
 // (goal: at most 1) and (a) against the demo's own duration.
 // Then the PNG part (bench_capture_png.h): PNG sequences of a light and a
 // heavy shader at 640x360 against drawing the same frames.
-// Usage: bench_capture [SECONDS] (default: the whole showcase), or
-// bench_capture png for the PNG part alone. Needs a
+// Usage: bench_capture [SECONDS] (default: the whole showcase, its first
+// second in the short form), or bench_capture png for the PNG part alone.
+// Needs a
 // display (make bench runs it under scripts/with-display).
 
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "bench_capture_png.h"
+#include "bench_mode.h"
 #include "capture/capture_driver.h"
 #include "capture/media_writer.h"
 #include "capture/soundtrack.h"
@@ -147,7 +149,7 @@ int png_only(const fs::path& root) {
 int main(int argc, char** argv) {
   const fs::path root = fs::temp_directory_path() / ("kestrune-bench-capture-" + std::to_string(::getpid()));
   if (argc > 1 && std::string(argv[1]) == "png") return png_only(root);
-  const double seconds = argc > 1 ? std::atof(argv[1]) : showcase_seconds;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : bench::full_or_smoke(showcase_seconds, 1.0);
   if (!(seconds > 0.0)) {
     std::cerr << "usage: bench_capture [SECONDS | png]" << std::endl;
     return 2;
@@ -156,18 +158,24 @@ int main(int argc, char** argv) {
   if (!pack_showcase(demo)) return 1;
   const long frames = static_cast<long>(seconds * fps + 0.5);
 
-  // The driver runs in the demo's folder; the command enters it first.
-  fs::current_path(demo);
+  // The driver plays the demo of the working folder, as the command leaves
+  // it once it has entered DIR.
+  std::error_code entered;
+  fs::current_path(demo, entered);
   const auto full_start = std::chrono::steady_clock::now();
-  const capture_status full = capture_driver(options_for(demo, root / "full.mp4", seconds)).run();
+  const capture_status full =
+      entered ? capture_status::failed : capture_driver(options_for(demo, root / "full.mp4", seconds)).run();
   const double full_time = seconds_since(full_start);
-  const auto full_bytes = fs::file_size(root / "full.mp4");
+  std::error_code unsized;
+  const auto full_bytes = fs::file_size(root / "full.mp4", unsized);
 
   double draw_time = 0.0;
   double encode_time = 0.0;
-  const bool parts = measure_parts(demo, root / "parts.mp4", seconds, draw_time, encode_time);
-  if (full != capture_status::done || !parts) {
-    std::cerr << "bench_capture: a capture failed" << std::endl;
+  const bool parts = full == capture_status::done &&
+                     measure_parts(demo, root / "parts.mp4", seconds, draw_time, encode_time);
+  if (full != capture_status::done || unsized || !parts) {
+    std::cerr << "bench_capture: " << (full != capture_status::done || unsized ? "the full" : "the parts'")
+              << " capture failed" << std::endl;
     fs::current_path(fs::temp_directory_path());
     std::error_code ignored;
     fs::remove_all(root, ignored);

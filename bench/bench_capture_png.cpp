@@ -12,6 +12,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "bench_mode.h"
 #include "capture/capture_driver.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,6 @@ constexpr double seconds = 2.0;
 constexpr int frames = static_cast<int>(seconds * fps);
 // The same frames kept for the size baseline.
 constexpr int baseline_every = 10;
-constexpr int rounds = 3;
 
 const char* const light_shader = R"(#version 420 core
 uniform float iTime;
@@ -182,6 +182,9 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// A short run measures each figure once.
+int round_count() { return bench::full_or_smoke(3, 1); }
+
 bool bench_shader(const fs::path& root, const char* label, const char* shader) {
   const fs::path demo = root / label;
   if (!write_demo(demo, shader)) return false;
@@ -192,7 +195,7 @@ bool bench_shader(const fs::path& root, const char* label, const char* shader) {
   std::vector<double> draw_times;
   std::uintmax_t frame_bytes = 0;
   std::vector<std::vector<std::uint8_t>> kept;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < round_count(); ++round) {
     double time = 0.0;
     if (!time_drawing(demo, time, kept)) return false;
     draw_times.push_back(time);
@@ -220,7 +223,7 @@ bool bench_shader(const fs::path& root, const char* label, const char* shader) {
 
 bool bench_png_captures(const fs::path& root) {
   std::printf("bench_capture: PNG sequences, %d frames at %d fps, %dx%d, median of %d alternating rounds\n",
-              frames, fps, width, height, rounds);
+              frames, fps, width, height, round_count());
   std::fflush(stdout);
   return bench_shader(root, "light", light_shader) && bench_shader(root, "heavy", heavy_shader);
 }

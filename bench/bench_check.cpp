@@ -19,13 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_mode.h"
 #include "bench_showcase.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const int runs = 5;
+const int runs = bench::full_or_smoke(5, 1);
 
 std::int64_t now_ns() {
   using namespace std::chrono;
@@ -51,20 +52,24 @@ bool run(std::vector<std::string> args, int expected_status, std::int64_t& start
   return WIFEXITED(status) && WEXITSTATUS(status) == expected_status;
 }
 
-// The player: process start to its first swapped frame, as bench_player
-// measures it.
+// The player: process start to its first frame, as bench_player measures
+// it: its phases child writes a time stamp after each start-up phase, the
+// last one after the first frame.
 bool player_startup(const fs::path& bench_dir, const fs::path& demo, double& ms) {
   const fs::path result = fs::temp_directory_path() /
                           ("bench-check-" + std::to_string(getpid()) + ".txt");
   std::int64_t started = 0;
-  const bool ok = run({(bench_dir / "bench_player").string(), "--child", "player-startup",
+  const bool ok = run({(bench_dir / "bench_player").string(), "--child", "player-phases",
                        demo.string(), result.string()},
                       0, started);
-  double first = 0;
-  std::ifstream(result) >> first;
+  double stamp = 0;
+  double first_frame = 0;
+  std::ifstream stamps(result);
+  while (stamps >> stamp) first_frame = stamp;
+  stamps.close();
   fs::remove(result);
-  ms = (first - static_cast<double>(started)) / 1e6;
-  return ok && first > 0;
+  ms = (first_frame - static_cast<double>(started)) / 1e6;
+  return ok && first_frame > 0;
 }
 
 // The checker: process start to exit, with a clean report expected.

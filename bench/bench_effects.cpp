@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_mode.h"
 #include "core/flow_item.h"
 #include "core/gl_window.h"
 #include "effects/geometry_gl_state.h"
@@ -239,7 +240,8 @@ double best_ratio(const frame_loop& measured, const frame_loop& baseline, int fr
                   double& measured_ms, double& baseline_ms) {
   double best_measured = 1e30;
   double best_baseline = 1e30;
-  for (int round = 0; round < 25; ++round) {
+  const int rounds = bench::full_or_smoke(25, 1);
+  for (int round = 0; round < rounds; ++round) {
     baseline.prepare();
     best_baseline = std::min(best_baseline, seconds_of(baseline.frame, frames_per_block));
     measured.prepare();
@@ -277,8 +279,8 @@ void time_each_frame(const frame_loop& loop, int frames, std::vector<double>& se
 // `lowest` and `highest` give the spread of the rounds.
 double steady_ratio(const frame_loop& measured, const frame_loop& baseline, double& measured_ms,
                     double& baseline_ms, double& lowest, double& highest) {
-  constexpr int rounds = 9;
-  constexpr int blocks_per_round = 40;
+  const int rounds = bench::full_or_smoke(9, 1);
+  const int blocks_per_round = bench::full_or_smoke(40, 2);
   constexpr int frames_per_block = 5;
   struct round_result {
     double ratio;

@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include "bench_mode.h"
 #include "bench_player.h"
 #include "bench_showcase.h"
 
@@ -55,9 +56,9 @@ namespace {
 
 using namespace bench;
 
-const int startup_runs = 5;
-const int frame_runs = 5;
-const int measured_frames = 1200;
+const int startup_runs = bench::full_or_smoke(5, 1);
+const int frame_runs = bench::full_or_smoke(5, 1);
+const int measured_frames = bench::full_or_smoke(1200, 60);
 
 std::string self_path;
 

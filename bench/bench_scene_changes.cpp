@@ -38,6 +38,7 @@
 
 #include <unistd.h>
 
+#include "bench_mode.h"
 #include "bench_showcase.h"
 #include "core/demo_engine.h"
 
@@ -45,7 +46,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int runs = 5;
+const int runs = bench::full_or_smoke(5, 1);
 constexpr double near_step = 1.0 / 30.0;
 constexpr double far_step = 0.25;
 constexpr double window_seconds = 0.5;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_mode.h"
 #include "bench_script_sources.h"
 #include "scripting/script_engine.h"
 #include "scripting/script_exchange.h"
@@ -61,7 +62,8 @@ double time_round(side& s) {
 }
 
 double best_ratio(int rounds, side& numerator, side& denominator) {
-  for (int round = 0; round < rounds; ++round) {
+  const int taken = bench::full_or_smoke(rounds, 1);
+  for (int round = 0; round < taken; ++round) {
     numerator.best = std::min(numerator.best, time_round(numerator));
     denominator.best = std::min(denominator.best, time_round(denominator));
   }

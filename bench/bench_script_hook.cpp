@@ -17,6 +17,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench_mode.h"
 #include "bench_script_sources.h"
 #include "scripting/script_engine.h"
 
@@ -111,12 +112,14 @@ int main(int argc, char** argv) {
   figures hook;
   figures shared;
   figures unhooked;
-  for (int round = 0; round < 5; ++round) {
-    const figures got = measure(ready, 3);
+  const int rounds = bench::full_or_smoke(5, 1);
+  const int rounds_per_process = bench::full_or_smoke(3, 1);
+  for (int round = 0; round < rounds; ++round) {
+    const figures got = measure(ready, rounds_per_process);
     hook.frame_script = std::min(hook.frame_script, got.frame_script);
     hook.build = std::min(hook.build, got.build);
-    if (!measure_child(KESTRUNE_SCRIPT_HOOK_SHARED, 3, shared)) return 1;
-    if (!measure_child(KESTRUNE_SCRIPT_HOOK_UNHOOKED, 3, unhooked)) return 1;
+    if (!measure_child(KESTRUNE_SCRIPT_HOOK_SHARED, rounds_per_process, shared)) return 1;
+    if (!measure_child(KESTRUNE_SCRIPT_HOOK_UNHOOKED, rounds_per_process, unhooked)) return 1;
   }
   print_side("hook", hook);
   print_side("shared", shared);

@@ -39,13 +39,14 @@
 #include <unistd.h>
 
 #include "bench_demo_files.h"
+#include "bench_mode.h"
 #include "watch/watch_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int saves = 20;
+const int saves = bench::full_or_smoke(20, 3);
 constexpr double patience_seconds = 10.0;
 
 using steady = std::chrono::steady_clock;
@@ -209,7 +210,7 @@ drift_figures drift(watch_session& session, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double drift_seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+  const double drift_seconds = argc > 1 ? std::atof(argv[1]) : bench::full_or_smoke(60.0, 3.0);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   const fs::path folder = fs::temp_directory_path() / ("kestrune-bench-watch-" + std::to_string(getpid()));
@@ -268,7 +269,7 @@ int main(int argc, char** argv) {
     }
     session.frame_drawn = nullptr;
     // The flat frame is short and noisy: many long blocks.
-    if (ok) frames = overlay_cost(session, 15, 300);
+    if (ok) frames = overlay_cost(session, bench::full_or_smoke(15, 2), bench::full_or_smoke(300, 30));
     session.close();
   }
   frame_figures tunnel_frames{};
@@ -276,7 +277,7 @@ int main(int argc, char** argv) {
     write_description(tunnel_source);
     watch_session session;
     ok = session.open(frame_options);
-    if (ok) tunnel_frames = overlay_cost(session, 7, 100);
+    if (ok) tunnel_frames = overlay_cost(session, bench::full_or_smoke(7, 2), bench::full_or_smoke(100, 20));
     session.close();
     write_description(flat_source);
   }

@@ -11,6 +11,28 @@ extern "C" const char* __lsan_default_options() {
   return "suppressions=" KESTRUNE_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRUNE_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRUNE_TEST_SANITIZED 1
+#endif
+
+#ifdef KESTRUNE_TEST_SANITIZED
+// LeakSanitizer looks for leaks at exit, when a library the program has
+// unloaded is gone: the frames of a leak inside it name no module, and no
+// suppression can match them. glfwTerminate unloads the GL driver, whose
+// few bytes kept until exit depend on the machine (Mesa's software driver
+// keeps one more block on a machine with many cores). Every library a
+// sanitized test program loads therefore stays loaded until exit, so that
+// the driver's leaks keep their module's name and its suppression, while
+// the unwinding stays as short as ever: a leak of ours made under a
+// library's call (a GLFW callback) is still reported.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace {
 
 // No test may reach for a real sound device unless it names a driver itself.

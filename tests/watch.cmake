@@ -15,6 +15,9 @@ kestrune_add_test(watch_e2e_tests
 if(TARGET kestrune)
   add_dependencies(watch_e2e_tests kestrune)
 endif()
+if(TARGET kestrune-pack)
+  add_dependencies(watch_e2e_tests kestrune-pack)
+endif()
 
 # The sync editor's link end to end: an editor stand-in on a loopback port
 # and the real binary; the saved tracks captured and decoded again.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -45,7 +46,18 @@ watch_session::~watch_session() { close(); }
 
 bool watch_session::open(const watch_options& options) {
   std::error_code error;
-  if (std::filesystem::exists(archive_name, error)) std::cout << watch_texts::archive_ignored << std::endl;
+  if (std::filesystem::exists(archive_name, error)) {
+    // A folder that holds the archive alone (an installed demo) has nothing
+    // watch can play or follow: one line says how to get the files.
+    if (!std::filesystem::exists(core_texts::description_name, error)) {
+      const std::string archive = options.folder_label.empty()
+                                      ? std::string(archive_name)
+                                      : (std::filesystem::path(options.folder_label) / archive_name).string();
+      problems.report(watch_texts::archive_only + archive + watch_texts::archive_only_end);
+      return false;
+    }
+    std::cout << watch_texts::archive_ignored << std::endl;
+  }
   if (glfwInit() != GLFW_TRUE) {
     problems.report(core_texts::glfw_init_failed);
     return false;

@@ -9,6 +9,11 @@ inline constexpr const char* playing = "watch: playing ";
 inline constexpr const char* from = " from ";
 inline constexpr const char* archive_ignored =
     "watch: demo.dat ignored: watch mode plays the loose files";
+// Followed by the archive's path as the command line named its folder.
+inline constexpr const char* archive_only =
+    "this folder holds demo.dat and no loose files, and watch plays loose files only: "
+    "write them with `kestrune-pack extract ";
+inline constexpr const char* archive_only_end = " DIR` and watch DIR";
 inline constexpr const char* reloaded = "watch: reloaded ";
 inline constexpr const char* in = " in ";
 inline constexpr const char* milliseconds = " ms";

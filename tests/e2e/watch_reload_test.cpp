@@ -8,6 +8,7 @@
 #include <regex>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <sstream>
 #include <string>
 
@@ -81,9 +82,10 @@ void main() { outColor = vec4(texture(picture, vec2(0.5)).rgb, 1.0); }
            "\n    ] }\n";
   }
 
+  // Watch started in `where` (the fixture's folder unless named).
   void start(const std::vector<std::string>& args,
-             const std::vector<std::string>& env = {"SDL_AUDIODRIVER=dummy"}) {
-    player = std::make_unique<player_process>(folder.path(), display.name(), env, args);
+             const std::vector<std::string>& env = {"SDL_AUDIODRIVER=dummy"}, const fs::path& where = {}) {
+    player = std::make_unique<player_process>(where.empty() ? folder.path() : where, display.name(), env, args);
     window = wait_for_window(display.name(), window_pattern, patience);
     ASSERT_FALSE(window.empty()) << player->stdout_text() << player->stderr_text();
     area = window_geometry(display.name(), window);
@@ -369,6 +371,38 @@ TEST_F(watch_mode, takes_its_window_size_and_start_time_from_the_command_line) {
   EXPECT_TRUE(player->wait_for_line("watch: playing . from 1.00", patience)) << output();
   EXPECT_TRUE(near(centre(red), red));
   EXPECT_TRUE(player->wait_for_line("- adding effect: scene", patience)) << "time runs on";
+  EXPECT_TRUE(near(centre(blue), blue));
+  press_key(display.name(), window, "Escape");
+  EXPECT_TRUE(player->wait_exit(patience));
+}
+
+// A folder that holds the archive alone, as the package installs the
+// showcase: one line says that watch needs the loose files and how to get
+// them, watch ends and nothing claims to play. The files got the way that
+// line says play.
+TEST_F(watch_mode, an_archive_alone_says_how_to_get_the_loose_files_and_plays_nothing) {
+  const temp_folder installed("installed");
+  const std::string pack = "'" + (fs::path(KESTRUNE_BINARY_DIR) / "kestrune-pack").string() + "'";
+  run(pack + " create '" + (installed.path() / "demo.dat").string() + "' '" + folder.path().string() + "'");
+  ASSERT_TRUE(fs::is_regular_file(installed.path() / "demo.dat"));
+
+  // The archive is named as the command line named its folder.
+  for (const auto& [where, args, archive] :
+       {std::tuple<fs::path, std::vector<std::string>, std::string>{installed.path(), {"watch"}, "demo.dat"},
+        {installed.path().parent_path(), {"watch", installed.path().filename().string()},
+         installed.path().filename().string() + "/demo.dat"}}) {
+    player_process archive_only(where, display.name(), {"SDL_AUDIODRIVER=dummy"}, args);
+    ASSERT_TRUE(archive_only.wait_exit(patience));
+    EXPECT_EQ(archive_only.exit_status(), 1);
+    EXPECT_EQ(archive_only.stderr_text(),
+              "watch: this folder holds demo.dat and no loose files, and watch plays loose files only: "
+              "write them with `kestrune-pack extract " + archive + " DIR` and watch DIR\n");
+    EXPECT_EQ(archive_only.stdout_text(), "");
+  }
+
+  run("cd '" + installed.path().string() + "' && " + pack + " extract demo.dat extracted");
+  start({"watch", "extracted", "--at", "3"}, {"SDL_AUDIODRIVER=dummy"}, installed.path());
+  EXPECT_TRUE(player->wait_for_line("watch: playing extracted from 3.00", patience)) << output();
   EXPECT_TRUE(near(centre(blue), blue));
   press_key(display.name(), window, "Escape");
   EXPECT_TRUE(player->wait_exit(patience));
