@@ -84,7 +84,7 @@ web: deps-web
 
 # The web player in Debian's headless Chromium, held to the native player
 # and its capture.
-test-web: build-player web deps-test
+test-web: build web
 	scripts/test-web $(BUILD) $(WEB_BUILD)
 
 # The web player against the native one: the engine's frame step, the page's

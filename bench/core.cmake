@@ -19,9 +19,11 @@ kestrune_link_modules(bench_scene_changes core sync effects spectrum assets scri
 target_compile_definitions(bench_scene_changes PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 set_target_properties(bench_scene_changes PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 
-# bench_frame_step: the engine's CPU time per frame step of the packed
-# showcase, the native half of the web benchmark (bench/web/bench_web.js).
-add_executable(bench_frame_step bench_frame_step.cpp frame_step_timing.cpp bench_showcase.cpp)
-kestrune_link_modules(bench_frame_step core sync effects spectrum assets scripting resources)
-target_compile_definitions(bench_frame_step PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-set_target_properties(bench_frame_step PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+# frame_step_costs: the engine's CPU time per frame step of the packed
+# showcase, the native half of the web benchmark (bench/web/bench_web.js),
+# which gives the ratio; it lives apart from the bench_* programs, which
+# each print their own.
+add_executable(frame_step_costs frame_step_costs.cpp frame_step_timing.cpp bench_showcase.cpp)
+kestrune_link_modules(frame_step_costs core sync effects spectrum assets scripting resources)
+target_compile_definitions(frame_step_costs PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+set_target_properties(frame_step_costs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench-web)

@@ -1,13 +1,15 @@
 // bench_web: the web player of the packed showcase against the native one,
 // on this machine, in one run:
 // - the engine's CPU time per frame step at one time in each scene
-//   (bench_frame_step natively, the page's bench mode in Chromium), as
+//   (frame_step_costs natively, the page's bench mode in Chromium), as
 //   web/native ratios and their median (goal: at most 1.3);
 // - page open to the first frame drawn, the median of five fresh pages on
 //   loopback (goal: under 1.5 s);
 // - the page, the runtime and the archive gzip-compressed (goal: at most
 //   1.5 MB).
-// Run by `make bench-web`; needs a display for the native half.
+// Run by `make bench-web`; needs a display for the native half. With
+// KESTRUNE_BENCH_SMOKE=1 (make test-web) each figure is measured once, over
+// a few steps, to see the benchmark run: such figures are not measurements.
 'use strict';
 
 const fs = require('node:fs');
@@ -15,8 +17,10 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const h = require('../../tests/web/harness');
 
+const smoke = Boolean(process.env.KESTRUNE_BENCH_SMOKE) && process.env.KESTRUNE_BENCH_SMOKE !== '0';
 const times = [4, 11, 19, 27, 35, 41, 45];
-const steps = 60;
+const steps = smoke ? 5 : 60;
+const opens = smoke ? 1 : 5;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -24,13 +28,13 @@ function median(values) {
 }
 
 async function nativeCosts() {
-  const { stdout } = await h.run(path.join(h.build, 'bench', 'bench_frame_step'), times.map(String));
+  const { stdout } = await h.run(path.join(h.build, 'bench-web', 'frame_step_costs'), times.map(String));
   const costs = [];
   for (const line of stdout.split('\n')) {
     const found = /^frame step at ([0-9.]+) s: ([0-9.e+-]+) ms/.exec(line);
     if (found) costs.push(Number(found[2]));
   }
-  if (costs.length !== times.length) throw new Error(`bench_frame_step printed:\n${stdout}`);
+  if (costs.length !== times.length) throw new Error(`frame_step_costs printed:\n${stdout}`);
   return costs;
 }
 
@@ -66,9 +70,9 @@ async function firstFrame(browser, url) {
     });
     console.log(`frame step web/native, median over the scenes: ${median(ratios).toFixed(2)} (goal <= 1.3)`);
 
-    const opens = [];
-    for (let i = 0; i < 5; ++i) opens.push(await firstFrame(browser, server.url));
-    console.log(`page open to first frame: ${median(opens).toFixed(2)} s, median of 5 (goal < 1.5 s)`);
+    const seconds = [];
+    for (let i = 0; i < opens; ++i) seconds.push(await firstFrame(browser, server.url));
+    console.log(`page open to first frame: ${median(seconds).toFixed(2)} s, median of ${opens} (goal < 1.5 s)`);
 
     let total = 0;
     for (const file of ['index.html', 'web_page.js', 'kestrune.js', 'kestrune.wasm', 'demo.dat']) {

@@ -120,7 +120,7 @@ bool draw_still(web_session& s, float demo_time) {
 }
 
 // For the web benchmark: the engine's CPU time per frame step at each of
-// `times`, as the native bench_frame_step measures it, handed to the page.
+// `times`, as the native frame_step_costs measures it, handed to the page.
 bool measure_frame_steps(web_session& s, int count, const std::vector<float>& times) {
   if (!s.engine.load_demo() || !open_canvas(s) || !s.engine.prepare_time_line()) return false;
   std::string medians;

@@ -1,4 +1,4 @@
-// bench_frame_step [SECONDS...]: the engine's CPU time per frame step of the
+// frame_step_costs [SECONDS...]: the engine's CPU time per frame step of the
 // packed showcase at the given demo times (by default one in each scene),
 // the mean of 60 steps each, in milliseconds. bench/web/bench_web.js sets
 // these figures against the web player's for the same frames; alone, it
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_mode.h"
 #include "bench_showcase.h"
 #include "core/demo_engine.h"
 #include "frame_step_timing.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int steps = 60;
+
 
 class discard_buffer : public std::streambuf {
 protected:
@@ -33,7 +34,7 @@ protected:
 
 int main(int argc, char** argv) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    std::cerr << "bench_frame_step: needs a display (run it under scripts/with-display)" << std::endl;
+    std::cerr << "frame_step_costs: needs a display (run it under scripts/with-display)" << std::endl;
     return 1;
   }
   std::vector<float> times = {4, 11, 19, 27, 35, 41, 45};
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root);
   std::string error;
   if (!bench::pack_showcase(root, error)) {
-    std::cerr << "bench_frame_step: " << error << std::endl;
+    std::cerr << "frame_step_costs: " << error << std::endl;
     return 1;
   }
   const fs::path previous = fs::current_path();
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     demo_engine engine;
     if (engine.init() && engine.prepare_time_line()) {
       ok = true;
+      const int steps = bench::full_or_smoke(60, 5);
       for (float t : times) costs.push_back(mean_of(frame_step_costs(engine, t, steps)));
       engine.shutdown();
     }
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
   fs::current_path(previous);
   fs::remove_all(root);
   if (!ok) {
-    std::cerr << "bench_frame_step: the showcase did not load" << std::endl;
+    std::cerr << "frame_step_costs: the showcase did not load" << std::endl;
     return 1;
   }
   for (std::size_t i = 0; i < times.size(); ++i) {
