@@ -65,6 +65,7 @@ private:
       const bool bpm_ok = positive_key("bpm", bpm);
       if (positive_key("rowsPerBeat", rows_per_beat) && bpm_ok) {
         settings.rows_per_second = bpm / 60.0 * rows_per_beat;
+        settings.rows_per_beat = rows_per_beat;
       }
     } else {
       report(sync_texts::rate_missing, block_key, block);

@@ -24,6 +24,7 @@ std::uint64_t next_revision() {
 void sync_tracks::load(const sync_settings& settings, const demo_filesystem& fs, const report_line& report) {
   file_revision = next_revision();
   rate = settings.rows_per_second;
+  beat_rows = settings.rows_per_beat;
   tracks.clear();
   files.clear();
   for (const std::string& name : settings.tracks) {

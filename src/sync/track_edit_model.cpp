@@ -193,3 +193,24 @@ void track_edit_model::forget_history() {
   done.clear();
   undone.clear();
 }
+
+void track_edit_model::files_read() {
+  if (edited == nullptr || saved.size() != edited->size()) {
+    attach(edited);
+    forget_history();
+    return;
+  }
+  bool replaced = false;
+  for (std::size_t t = 0; t < edited->size(); ++t) {
+    if (differs[t] || same_keys(saved[t], edited->at(t).keys())) continue;
+    saved[t] = edited->at(t).keys();
+    replaced = true;
+  }
+  if (replaced) forget_history();
+}
+
+void track_edit_model::keep_edits(std::size_t track, const std::vector<sync_key>& keys) {
+  if (!valid_track(track) || track >= saved.size()) return;
+  saved[track] = edited->at(track).keys();
+  put(track, keys);
+}

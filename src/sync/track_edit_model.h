@@ -53,8 +53,15 @@ public:
   bool any_unsaved() const;
   // The track's keys are now those of its file (after a save or a read).
   void mark_saved(std::size_t track);
-  // The history forgets every step: after the tracks were read again.
+  // The history forgets every step.
   void forget_history();
+  // Some track files were read again: the tracks without unsaved edits take
+  // what they now hold as saved, and the history, which may name keys no
+  // longer there, restarts when any of them changed.
+  void files_read();
+  // After the tracks were read again: `keys` put back on `track` as
+  // unsaved edits over what was read, with no step of undo.
+  void keep_edits(std::size_t track, const std::vector<sync_key>& keys);
 
   const copied_keys& clipboard() const { return copied; }
 

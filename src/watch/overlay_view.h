@@ -7,6 +7,8 @@
 #include <vector>
 
 class flow_item;
+class track_panel;
+struct track_panel_request;
 
 struct overlay_view {
   double time = 0.0;
@@ -29,6 +31,10 @@ struct overlay_view {
   const std::string* editor_link = nullptr;
   // A short text after the frame rate (which keys are whose); null for none.
   const std::string* bar_hint = nullptr;
+  // The track panel, laid out below the bar when shown; what its clicks
+  // ask goes to `track_request`. Null without one.
+  track_panel* tracks_panel = nullptr;
+  track_panel_request* track_request = nullptr;
   // Problems reported so far: a new one redraws the panel.
   std::size_t problem_count = 0;
   int framebuffer_width = 0;

@@ -13,6 +13,7 @@
 #include "core/flow_item.h"
 #include "watch/framebuffer_state.h"
 #include "watch/overlay_input.h"
+#include "watch/track_panel.h"
 
 namespace {
 
@@ -85,13 +86,15 @@ watch_overlay::panel_state watch_overlay::state_of(const overlay_view& view) {
   state.loop_start = view.loop_start;
   state.loop_end = view.loop_end;
   state.problem_count = view.problem_count;
+  state.tracks_shown = view.tracks_panel != nullptr && view.tracks_panel->shown();
+  state.tracks_revision = view.tracks_panel != nullptr ? view.tracks_panel->revision() : 0;
   return state;
 }
 
 bool watch_overlay::same(const panel_state& a, const panel_state& b) {
   const auto key = [](const panel_state& s) {
     return std::tie(s.flow, s.flow_size, s.drawn, s.paused, s.looping, s.loop_start, s.loop_end,
-                    s.problem_count);
+                    s.problem_count, s.tracks_shown, s.tracks_revision);
   };
   return key(a) == key(b);
 }
@@ -100,7 +103,8 @@ bool watch_overlay::redraw_due(const overlay_view& view, std::int64_t now) const
   if (!cache.valid() || overlay_input::pending() || overlay_input::any_button_down(window)) return true;
   if (view.framebuffer_width != cache.width() || view.framebuffer_height != cache.height()) return true;
   if (!same(state_of(view), drawn_state)) return true;
-  if (view.time == drawn_time) return false;
+  // The track panel alone shows no running time: its rows move it.
+  if (!visible || view.time == drawn_time) return false;
   // A paused time that moved was a seek: shown at once.
   return view.paused || now - drawn_at_ns >= running_redraw_ns;
 }
@@ -108,7 +112,8 @@ bool watch_overlay::redraw_due(const overlay_view& view, std::int64_t now) const
 bool watch_overlay::prepare(const overlay_view& view, double& seek_to) {
   if (!opened) return false;
   ImGuiIO& io = ImGui::GetIO();
-  if (!visible) {
+  tracks_shown = view.tracks_panel != nullptr && view.tracks_panel->shown();
+  if (!showing()) {
     // Hidden, the overlay costs the frame nothing. This ImGui reads the
     // keys and the mouse afresh at each new frame; only typed characters
     // queue up, and nothing here wants them.
@@ -135,7 +140,7 @@ bool watch_overlay::prepare(const overlay_view& view, double& seek_to) {
 }
 
 void watch_overlay::draw() {
-  if (!opened || !visible) return;
+  if (!opened || !showing()) return;
   if (drawn_directly) {
     framebuffer_state saved;
     render_panel();
@@ -148,17 +153,28 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
-  const bool asked = bar.lay_out(view, frame_rate, seek_to);
+  const bool asked = visible && bar.lay_out(view, frame_rate, seek_to);
+  if (tracks_shown) {
+    track_panel_request ignored;
+    tracks_layout.lay_out(*view.tracks_panel, visible ? bar.bar_max.y : 0.0f,
+                          view.track_request != nullptr ? *view.track_request : ignored);
+  }
   ImGui::Render();
 
   ImDrawData* const data = ImGui::GetDrawData();
   const int width_px = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
   const int height_px = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
-  const pixel_rect panel = to_pixels(bar.bar_min, bar.bar_max, data->FramebufferScale, width_px, height_px);
-  strip_rect = bar.has_strip ? to_pixels(bar.strip_min, bar.strip_max, data->FramebufferScale, width_px, height_px)
-                             : pixel_rect{};
-  panel_settled = cache.valid() && panel == panel_rect;
+  const pixel_rect panel =
+      visible ? to_pixels(bar.bar_min, bar.bar_max, data->FramebufferScale, width_px, height_px) : pixel_rect{};
+  strip_rect = visible && bar.has_strip
+                   ? to_pixels(bar.strip_min, bar.strip_max, data->FramebufferScale, width_px, height_px)
+                   : pixel_rect{};
+  const pixel_rect tracks = tracks_shown ? to_pixels(tracks_layout.area_min, tracks_layout.area_max,
+                                                     data->FramebufferScale, width_px, height_px)
+                                         : pixel_rect{};
+  panel_settled = cache.valid() && panel == panel_rect && tracks == tracks_rect;
   panel_rect = panel;
+  tracks_rect = tracks;
   framebuffer_state saved;
   // Without a texture to keep it in, the panel is drawn straight onto the
   // frame, after the demo's, in every frame.
@@ -166,7 +182,7 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   if (drawn_directly) return asked;
   cache.bind_for_drawing();
   render_panel();
-  cache.keep({panel_rect});
+  cache.keep({panel_rect, tracks_rect});
   return asked;
 }
 
@@ -175,5 +191,6 @@ void watch_overlay::render_panel() const {
   // faster than blended triangles of the same size; ImGui draws the rest.
   clear_rect(panel_rect, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
   clear_rect(strip_rect, overlay_bar::strip_colour());
+  clear_rect(tracks_rect, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

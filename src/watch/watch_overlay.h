@@ -20,6 +20,7 @@
 #include "watch/overlay_view.h"
 #include "watch/panel_cache.h"
 #include "watch/pixel_rect.h"
+#include "watch/track_panel_layout.h"
 
 struct GLFWwindow;
 
@@ -58,17 +59,24 @@ private:
     double loop_start = 0.0;
     double loop_end = 0.0;
     std::size_t problem_count = 0;
+    bool tracks_shown = false;
+    std::uint64_t tracks_revision = 0;
   };
   static bool same(const panel_state& a, const panel_state& b);
   static panel_state state_of(const overlay_view& view);
   bool redraw_due(const overlay_view& view, std::int64_t now_ns) const;
   bool draw_panel(const overlay_view& view, double& seek_to);
+  bool showing() const { return visible || tracks_shown; }
   void render_panel() const;
 
   GLFWwindow* window = nullptr;
   bool opened = false;
   bool visible = false;
   overlay_bar bar;
+  track_panel_layout tracks_layout;
+  // The track panel was shown in the last frame prepared.
+  bool tracks_shown = false;
+  pixel_rect tracks_rect;
   panel_cache cache;
   frame_rate_counter frame_rate;
   // The last panel laid out, and its strip.

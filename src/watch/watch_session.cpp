@@ -1,5 +1,7 @@
 #include "watch/watch_session.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -17,6 +19,7 @@
 #include "watch/demo_files.h"
 #include "watch/description_report.h"
 #include "watch/time_text.h"
+#include "watch/track_panel_texts.h"
 #include "watch/watch_texts.h"
 
 namespace {
@@ -118,6 +121,7 @@ bool watch_session::open_window(const watch_options& options) {
   no_demo->adopt_window(window, window_width, window_height);
   glfwSetWindowUserPointer(window, this);
   glfwSetKeyCallback(window, on_key);
+  glfwSetWindowCloseCallback(window, on_close);
   glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
   // Without the overlay, watch mode still works.
   if (!overlay.open(window)) problems.report(watch_texts::no_overlay);
@@ -152,9 +156,14 @@ void watch_session::full_reload() {
   const double at = demo_time();
   problems.new_round();
   if (watcher) watcher->reading_begins();
+  const std::vector<kept_edits> kept = tracker.unsaved_edits();
   stop_engine();
   load_demo();
   if (demo_ready) start_engine(at);
+  // The panel's unsaved edits outlive the reload, on the tracks of the
+  // same names.
+  follow_track_panel(at);
+  tracker.put_back(kept);
   watch_demo_files();
   if (demo_ready) {
     std::cout << watch_texts::full_reload << time_text(at) << " (" << drawn_item_name(*engine)
@@ -178,6 +187,8 @@ void watch_session::take_changes() {
   file_set changed(taken.begin(), taken.end());
   // The editor's save wrote what is in memory already.
   if (sync_editor) sync_editor->drop_own_saves(changed);
+  track_saver.drop_own_saves(changed);
+  keep_unsaved_tracks(changed);
   if (changed.empty()) return;
   if (!demo_ready) {
     // Nothing is playing to keep: the whole demo is tried again.
@@ -199,6 +210,7 @@ bool watch_session::step() {
     transport.seek(demo_ready ? engine.get() : nullptr, seek_request);
   }
   follow_sync_editor();
+  follow_track_panel(demo_time());
   follow_framebuffer_size();
   const float time = static_cast<float>(transport.frame_time(demo_ready ? engine.get() : nullptr));
   prepare_overlay(time);
@@ -240,6 +252,68 @@ void watch_session::follow_sync_editor() {
   sync_editor_state = sync_editor->state_text();
 }
 
+// The panel edits the tracks the frame reads; while the sync editor is
+// connected, it holds them.
+void watch_session::follow_track_panel(double time) {
+  sync_tracks* tracks = demo_ready ? &engine->sync_tracks_in_use() : nullptr;
+  tracker.attach(tracks, demo_ready ? flow_total(engine->flow_items()) : 0.0);
+  tracker.set_read_only(sync_editor != nullptr && sync_editor->connected());
+  tracker.follow(time);
+}
+
+// A track file changed on disk while the panel holds unsaved edits of it:
+// neither is dropped silently. The edits stay; Ctrl+S writes them over it.
+void watch_session::keep_unsaved_tracks(file_set& changed) {
+  if (!demo_ready) return;
+  const sync_tracks& tracks = engine->sync_tracks_in_use();
+  for (std::size_t index : tracker.unsaved_tracks()) {
+    const std::string& file = tracks.file_name(index);
+    if (changed.erase(file) == 0) continue;
+    const int length = std::snprintf(nullptr, 0, track_panel_texts::changed_on_disk, file.c_str(),
+                                     tracks.at(index).name().c_str());
+    std::string line(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    std::snprintf(line.data(), line.size() + 1, track_panel_texts::changed_on_disk, file.c_str(),
+                  tracks.at(index).name().c_str());
+    std::cout << line << std::endl;
+    tracker.say(line.substr(std::string(watch_texts::prefix).size()));
+  }
+}
+
+void watch_session::save_tracks() {
+  quit_warned = false;
+  if (!demo_ready) return;
+  if (tracker.read_only()) {
+    tracker.say(track_panel_texts::read_only);
+    return;
+  }
+  const std::vector<std::size_t> unsaved = tracker.unsaved_tracks();
+  if (unsaved.empty()) {
+    std::cout << track_panel_texts::nothing_to_save << std::endl;
+    tracker.say(std::string(track_panel_texts::nothing_to_save).substr(std::string(watch_texts::prefix).size()));
+    return;
+  }
+  std::vector<std::size_t> saved;
+  std::string last_problem;
+  track_saver.save(engine->sync_tracks_in_use(), unsaved, saved, [&](const std::string& line) {
+    problems.report(line);
+    last_problem = line;
+  });
+  for (std::size_t index : saved) tracker.edits().mark_saved(index);
+  std::cout << track_panel_texts::saved << saved.size() << track_panel_texts::saved_files << std::endl;
+  tracker.say(last_problem.empty() ? std::string(track_panel_texts::saved).substr(std::string(watch_texts::prefix).size()) +
+                                         std::to_string(saved.size()) + track_panel_texts::saved_files
+                                   : last_problem);
+}
+
+bool watch_session::may_quit(bool escape) {
+  if (escape && tracker.shown() && tracker.cancel()) return false;
+  if (quit_warned || !tracker.edits().any_unsaved()) return true;
+  quit_warned = true;
+  std::cout << track_panel_texts::unsaved_on_quit << std::endl;
+  tracker.say(std::string(track_panel_texts::unsaved_on_quit).substr(std::string(watch_texts::prefix).size()));
+  return false;
+}
+
 double watch_session::demo_time() const { return transport.time(demo_ready ? engine.get() : nullptr); }
 
 void watch_session::toggle_pause() { transport.toggle_pause(demo_ready ? engine.get() : nullptr); }
@@ -258,6 +332,10 @@ double watch_session::music_buffer() const {
 
 void watch_session::show_overlay(bool shown) {
   if (overlay.shown() != shown) overlay.toggle();
+}
+
+void watch_session::show_track_panel(bool shown) {
+  if (tracker.shown() != shown) tracker.toggle();
 }
 
 void watch_session::prepare_overlay(float time) {
@@ -282,23 +360,52 @@ void watch_session::prepare_overlay(float time) {
   view.track_values = &sync_track_values;
   if (sync_editor) view.editor_link = &sync_editor_state;
   view.problem_count = problems.count();
+  if (demo_ready && !engine->sync_tracks_in_use().empty()) {
+    bar_hint = tracker.shown() ? std::string(track_panel_texts::bar_hint_open) : track_panel_texts::bar_hint_closed;
+    view.bar_hint = &bar_hint;
+  }
+  view.tracks_panel = &tracker;
+  view.track_request = &tracker_request;
   view.framebuffer_width = framebuffer_width;
   view.framebuffer_height = framebuffer_height;
   double asked = 0.0;
+  tracker_request = track_panel_request{};
   if (overlay.prepare(view, asked)) {
     has_seek_request = true;
     seek_request = asked;
+  }
+  if (tracker_request.seek) {
+    has_seek_request = true;
+    seek_request = tracker_request.seek_to;
   }
 }
 
 void watch_session::apply_keys() {
   const std::vector<key_press> keys = std::move(pressed);
   pressed.clear();
-  for (const key_press& press : keys) apply_key(press.key, press.mods);
+  for (const key_press& press : keys) apply_key(press.key, press.mods, press.repeated);
 }
 
-void watch_session::apply_key(int key, int mods) {
+void watch_session::apply_key(int key, int mods, bool repeated) {
   demo_engine* const playing = demo_ready ? engine.get() : nullptr;
+  // A second ESC quits only right after the first.
+  quit_warned = false;
+  if ((mods & GLFW_MOD_CONTROL) != 0 && key == GLFW_KEY_S) {
+    if (!repeated) save_tracks();
+    return;
+  }
+  if (key == GLFW_KEY_T && (mods & GLFW_MOD_CONTROL) == 0) {
+    if (!repeated) tracker.toggle();
+    return;
+  }
+  // While the panel is shown it has the keyboard: the keys it knows (the
+  // arrows and Tab among them) are its own; held, they repeat.
+  track_panel_request request;
+  if (tracker.shown() && tracker.key(key, mods, request)) {
+    if (request.seek) seek(request.seek_to);
+    return;
+  }
+  if (repeated) return;
   const double step_seconds = (mods & GLFW_MOD_SHIFT) != 0 ? 10.0 : 1.0;
   switch (key) {
     case GLFW_KEY_R:
@@ -381,10 +488,15 @@ void watch_session::close() {
 
 void watch_session::on_key(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
   auto* session = static_cast<watch_session*>(glfwGetWindowUserPointer(window));
-  if (session == nullptr || action != GLFW_PRESS) return;
+  if (session == nullptr || action == GLFW_RELEASE) return;
   if (key == GLFW_KEY_ESCAPE) {
-    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    if (action == GLFW_PRESS && session->may_quit(true)) glfwSetWindowShouldClose(window, GLFW_TRUE);
     return;
   }
-  session->pressed.push_back({key, mods});
+  session->pressed.push_back({key, mods, action == GLFW_REPEAT});
+}
+
+void watch_session::on_close(GLFWwindow* window) {
+  auto* session = static_cast<watch_session*>(glfwGetWindowUserPointer(window));
+  if (session != nullptr && !session->may_quit(false)) glfwSetWindowShouldClose(window, GLFW_FALSE);
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The track panel laid out with Dear ImGui, on the right of the window
+// below the bar: one column per track (its name, a mark for unsaved edits,
+// its value at the cursor row), one line per row (bars and beats marked),
+// each key's value and interpolation, the interpolation running down the
+// column between keys, the cursor row and the selection; a status line at
+// the bottom. A click puts the cursor on a cell, the wheel moves it.
+
+#include <imgui.h>
+
+class track_panel;
+struct track_panel_request;
+
+class track_panel_layout {
+public:
+  // Lays the panel out in the ImGui frame being built, below `top` (ImGui
+  // units). Clicks and the wheel go to `panel`, and what they ask to `request`.
+  void lay_out(track_panel& panel, float top, track_panel_request& request);
+
+  // Where the panel was, in ImGui's units (origin at the top left).
+  ImVec2 area_min, area_max;
+};
