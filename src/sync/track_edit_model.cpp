@@ -214,3 +214,9 @@ void track_edit_model::keep_edits(std::size_t track, const std::vector<sync_key>
   saved[track] = edited->at(track).keys();
   put(track, keys);
 }
+
+void track_edit_model::keys_changed_elsewhere() {
+  if (edited == nullptr) return;
+  for (std::size_t t = 0; t < edited->size(); ++t) refresh_unsaved(t);
+  forget_history();
+}

@@ -59,6 +59,10 @@ public:
   // what they now hold as saved, and the history, which may name keys no
   // longer there, restarts when any of them changed.
   void files_read();
+  // Keys were changed by someone else (the sync editor): which tracks now
+  // differ from their files, found again; the history, which may name keys
+  // no longer there, restarts.
+  void keys_changed_elsewhere();
   // After the tracks were read again: `keys` put back on `track` as
   // unsaved edits over what was read, with no step of undo.
   void keep_edits(std::size_t track, const std::vector<sync_key>& keys);

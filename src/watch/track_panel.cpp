@@ -83,6 +83,8 @@ void track_panel::attach(sync_tracks* tracks, double total_seconds) {
 
 void track_panel::set_read_only(bool read_only) {
   if (read_only == locked) return;
+  // The editor's keys stay; those that are not in the files are unsaved.
+  if (!read_only) model.keys_changed_elsewhere();
   locked = read_only;
   status = locked ? track_panel_texts::read_only : std::string();
   typing.clear();
@@ -131,8 +133,8 @@ bool track_panel::key(int key, int mods, track_panel_request& request) {
   if (!visible) return false;
   if (move_key(key, mods, request)) return true;
   if (edited == nullptr || edited->empty()) return false;
-  if ((mods & GLFW_MOD_CONTROL) == 0 && type_key(key)) return true;
-  return edit_key(key, mods);
+  if ((mods & GLFW_MOD_CONTROL) == 0 && type_key(key, request)) return true;
+  return edit_key(key, mods, request);
 }
 
 bool track_panel::move_key(int key, int mods, track_panel_request& request) {
@@ -218,10 +220,15 @@ void track_panel::go_to_track(std::int64_t target, bool extend) {
   changed();
 }
 
-bool track_panel::type_key(int key) {
+bool track_panel::refuse(track_panel_request& request) {
+  request.refused = true;
+  return edited_now(false, track_panel_texts::read_only);
+}
+
+bool track_panel::type_key(int key, track_panel_request& request) {
   const char typed = typed_character(key);
   if (typed == 0 && key != GLFW_KEY_BACKSPACE) return false;
-  if (locked) return edited_now(false, track_panel_texts::read_only);
+  if (locked) return refuse(request);
   if (key == GLFW_KEY_BACKSPACE) {
     if (!typing.empty()) typing.pop_back();
   } else if (typing.size() < longest_typed) {
@@ -232,7 +239,7 @@ bool track_panel::type_key(int key) {
   return true;
 }
 
-bool track_panel::edit_key(int key, int mods) {
+bool track_panel::edit_key(int key, int mods, track_panel_request& request) {
   const bool control = (mods & GLFW_MOD_CONTROL) != 0;
   const bool shift = (mods & GLFW_MOD_SHIFT) != 0;
   float amount = 0.0f;
@@ -240,7 +247,7 @@ bool track_panel::edit_key(int key, int mods) {
   const bool editing = key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER || key == GLFW_KEY_DELETE ||
                        (!control && (key == GLFW_KEY_I || bias_of(key, amount))) ||
                        (control && (key == GLFW_KEY_X || key == GLFW_KEY_V || key == GLFW_KEY_Z || key == GLFW_KEY_Y));
-  if (editing && locked) return edited_now(false, track_panel_texts::read_only);
+  if (editing && locked) return refuse(request);
   if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) {
     enter();
     return true;

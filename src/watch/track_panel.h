@@ -28,6 +28,8 @@ struct track_panel_request {
   bool seek = false;
   double seek_to = 0.0;
   bool save = false;
+  // An edit was refused: the sync editor holds the keys.
+  bool refused = false;
 };
 
 class track_panel {
@@ -80,12 +82,13 @@ public:
 
 private:
   bool move_key(int key, int mods, track_panel_request& request);
-  bool edit_key(int key, int mods);
-  bool type_key(int key);
+  bool edit_key(int key, int mods, track_panel_request& request);
+  bool type_key(int key, track_panel_request& request);
   void go_to_row(std::int64_t target, bool extend, track_panel_request& request);
   void go_to_track(std::int64_t target, bool extend);
   void enter();
   bool edited_now(bool changed, const char* otherwise = nullptr);
+  bool refuse(track_panel_request& request);
   std::uint32_t bar_rows() const;
   void changed() { ++changes; }
 

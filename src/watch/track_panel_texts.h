@@ -28,6 +28,8 @@ inline constexpr const char* nothing_to_save = "watch: no track has unsaved edit
 inline constexpr const char* save_refused =
     "watch: nothing saved: the track file \"%s\" would be outside the demo's folder";
 inline constexpr const char* save_failed = "watch: could not write \"%s\": %s";
+inline constexpr const char* read_only_line =
+    "watch: the track panel is read-only while the sync editor is connected; it holds the keys";
 inline constexpr const char* unsaved_on_quit =
     "watch: tracks have unsaved edits: ESC again quits without saving them, Ctrl+S saves them";
 inline constexpr const char* changed_on_disk =

@@ -257,7 +257,10 @@ void watch_session::follow_sync_editor() {
 void watch_session::follow_track_panel(double time) {
   sync_tracks* tracks = demo_ready ? &engine->sync_tracks_in_use() : nullptr;
   tracker.attach(tracks, demo_ready ? flow_total(engine->flow_items()) : 0.0);
-  tracker.set_read_only(sync_editor != nullptr && sync_editor->connected());
+  const bool held = sync_editor != nullptr && sync_editor->connected();
+  // Said once per connection.
+  if (!held) read_only_said = false;
+  tracker.set_read_only(held);
   tracker.follow(time);
 }
 
@@ -284,6 +287,8 @@ void watch_session::save_tracks() {
   if (!demo_ready) return;
   if (tracker.read_only()) {
     tracker.say(track_panel_texts::read_only);
+    if (!read_only_said) std::cout << track_panel_texts::read_only_line << std::endl;
+    read_only_said = true;
     return;
   }
   const std::vector<std::size_t> unsaved = tracker.unsaved_tracks();
@@ -403,6 +408,8 @@ void watch_session::apply_key(int key, int mods, bool repeated) {
   track_panel_request request;
   if (tracker.shown() && tracker.key(key, mods, request)) {
     if (request.seek) seek(request.seek_to);
+    if (request.refused && !read_only_said) std::cout << track_panel_texts::read_only_line << std::endl;
+    read_only_said = read_only_said || request.refused;
     return;
   }
   if (repeated) return;

@@ -107,6 +107,8 @@ private:
   track_file_saver track_saver;
   // Unsaved edits were announced by the last ESC or close.
   bool quit_warned = false;
+  // The read-only line was written for this connection of the sync editor.
+  bool read_only_said = false;
   // Keys are acted on at the start of the next frame, not inside the event
   // poll, so that a frame's removal pass still uses that frame's time.
   struct key_press {
