@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include <GLFW/glfw3.h>
 
@@ -333,5 +334,20 @@ void track_panel::put_back(const std::vector<kept_edits>& edits) {
     const std::size_t index = edited->find(kept.track_name);
     if (index < edited->size()) model.keep_edits(index, kept.keys);
   }
+  changed();
+}
+
+void track_panel::drag_key(std::size_t dragged_track, std::uint32_t dragged_row, float value,
+                           track_panel_request& request) {
+  if (edited == nullptr || dragged_track >= edited->size() || !std::isfinite(value)) return;
+  if (locked) {
+    refuse(request);
+    return;
+  }
+  edited_now(model.set_value(dragged_track, dragged_row, value));
+}
+
+void track_panel::set_waveform(std::vector<float> peaks) {
+  row_peaks = std::move(peaks);
   changed();
 }

@@ -54,6 +54,11 @@ public:
   // A click on a cell, or the wheel.
   void click(std::size_t track, std::uint32_t row, track_panel_request& request);
   void scroll(int rows, track_panel_request& request);
+  // A key of the curve lane dragged to a new value: one edit.
+  void drag_key(std::size_t track, std::uint32_t row, float value, track_panel_request& request);
+  // The music's loudest sample per row, shown beside the rows.
+  void set_waveform(std::vector<float> peaks);
+  const std::vector<float>& waveform() const { return row_peaks; }
 
   // What the layout shows.
   const sync_tracks* tracks() const { return edited; }
@@ -102,6 +107,7 @@ private:
   bool has_anchor = false;
   std::size_t anchor_track = 0;
   std::uint32_t anchor_row = 0;
+  std::vector<float> row_peaks;
   std::string typing;
   std::string status;
   bool locked = false;

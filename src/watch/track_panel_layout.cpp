@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "sync/sync_tracks.h"
 #include "watch/track_panel.h"
@@ -11,7 +12,14 @@
 
 namespace {
 
+constexpr float waveform_width = 20.0f;
 constexpr float row_number_width = 52.0f;
+// The curve lane's height (at most a share of the panel's), the fewest
+// rows it spans, and how near a key the mouse must be to take it.
+constexpr float lane_height_most = 84.0f;
+constexpr float lane_share = 0.25f;
+constexpr int lane_rows_least = 64;
+constexpr float grab_distance = 6.0f;
 constexpr float column_width = 84.0f;
 constexpr float padding = 4.0f;
 // As the bar: whole tiles of a software rasteriser (see overlay_bar.cpp).
@@ -33,6 +41,11 @@ const ImU32 status_colour = IM_COL32(255, 140, 120, 255);
 const ImU32 interpolation_colours[4] = {IM_COL32(0, 0, 0, 0), IM_COL32(90, 200, 120, 255),
                                         IM_COL32(90, 160, 240, 255), IM_COL32(230, 110, 200, 255)};
 const char interpolation_letters[4] = {'S', 'L', 'M', 'R'};
+const ImU32 waveform_colour = IM_COL32(80, 150, 200, 255);
+const ImU32 lane_colour = IM_COL32(24, 24, 30, 255);
+const ImU32 curve_colour = IM_COL32(240, 200, 90, 255);
+const ImU32 point_colour = IM_COL32(255, 255, 255, 255);
+const ImU32 lane_cursor_colour = IM_COL32(200, 70, 60, 255);
 
 float whole_tiles(float units, float scale) { return std::ceil(units * scale / tile_pixels) * tile_pixels / scale; }
 
@@ -84,7 +97,8 @@ void track_panel_layout::lay_out(track_panel& panel, float top, track_panel_requ
       list.PopClipRect();
     }
     const float grid_top = origin.y + line * 2.0f + padding;
-    const float grid_bottom = area_max.y - line * status_lines - padding * 2.0f;
+    const float lane_height = std::min(lane_height_most, (area_max.y - grid_top) * lane_share);
+    const float grid_bottom = area_max.y - line * status_lines - lane_height - padding * 3.0f;
     const int visible_rows = std::max(1, static_cast<int>((grid_bottom - grid_top) / line));
     const std::int64_t first = static_cast<std::int64_t>(panel.cursor_row()) - visible_rows / 2;
     const std::uint32_t beat = panel.rows_per_beat() > 0 ? panel.rows_per_beat() : 4;
@@ -103,8 +117,13 @@ void track_panel_layout::lay_out(track_panel& panel, float top, track_panel_requ
       } else if (row % beat == 0) {
         list.AddRectFilled(row_min, row_max, beat_row_colour);
       }
-      std::snprintf(text, sizeof text, "%5u", row);
-      list.AddText(ImVec2(origin.x, y), row % beat == 0 ? text_colour : dim_colour, text);
+      if (row < panel.waveform().size()) {
+        const float peak = std::clamp(panel.waveform()[row], 0.0f, 1.0f);
+        list.AddRectFilled(ImVec2(origin.x, y + 1.0f), ImVec2(origin.x + std::max(peak * waveform_width, 1.0f), y + line - 1.0f),
+                           waveform_colour);
+      }
+      std::snprintf(text, sizeof text, "%4u", row);
+      list.AddText(ImVec2(origin.x + waveform_width, y), row % beat == 0 ? text_colour : dim_colour, text);
       for (std::size_t t = 0; t < count; ++t) {
         const float x = origin.x + row_number_width + column_width * static_cast<float>(t);
         const ImVec2 cell_min(x - 2.0f, y);
@@ -143,6 +162,13 @@ void track_panel_layout::lay_out(track_panel& panel, float top, track_panel_requ
       }
     }
     if (ImGui::IsItemHovered() && io.MouseWheel != 0.0f) panel.scroll(io.MouseWheel > 0.0f ? -1 : 1, request);
+
+    lane curve;
+    curve.min = ImVec2(origin.x, grid_bottom + padding);
+    curve.max = ImVec2(area_max.x - padding, grid_bottom + padding + lane_height);
+    curve.rows = std::max(visible_rows, lane_rows_least);
+    curve.first_row = static_cast<std::int64_t>(panel.cursor_row()) - curve.rows / 2;
+    lay_out_lane(panel, curve, request);
   }
   // The status line: what was refused or done last.
   if (!panel.message().empty()) {
@@ -151,4 +177,91 @@ void track_panel_layout::lay_out(track_panel& panel, float top, track_panel_requ
   }
   ImGui::End();
   ImGui::PopStyleVar(3);
+}
+
+// The cursor track's curve across the lane, rows from left to right, and
+// its keys as points; a point dragged up or down is one edit, made when the
+// button goes up.
+void track_panel_layout::lay_out_lane(track_panel& panel, const lane& area, track_panel_request& request) {
+  const ImGuiIO& io = ImGui::GetIO();
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const sync_track& track = panel.tracks()->at(panel.cursor_track());
+  const auto& keys = track.keys();
+  const float width = std::max(area.max.x - area.min.x, 1.0f);
+  const float height = std::max(area.max.y - area.min.y, 1.0f);
+  const auto x_of = [&](double row) {
+    return area.min.x + static_cast<float>((row - static_cast<double>(area.first_row)) / area.rows) * width;
+  };
+  const auto row_of = [&](float x) { return static_cast<double>(area.first_row) + (x - area.min.x) / width * area.rows; };
+  // The range: the values over the rows shown, held while a key is dragged.
+  float low = 0.0f;
+  float high = 0.0f;
+  bool any = false;
+  const int samples = static_cast<int>(width / 2.0f);
+  std::vector<ImVec2> points;
+  points.reserve(static_cast<std::size_t>(samples) + 1);
+  std::vector<float> values;
+  for (int i = 0; i <= samples; ++i) {
+    const float value = track.value_at(row_of(area.min.x + width * static_cast<float>(i) / static_cast<float>(samples)));
+    values.push_back(value);
+    low = any ? std::min(low, value) : value;
+    high = any ? std::max(high, value) : value;
+    any = true;
+  }
+  for (const sync_key& key : keys) {
+    low = std::min(low, key.value);
+    high = std::max(high, key.value);
+  }
+  if (high - low < 1e-3f) {
+    low -= 0.5f;
+    high += 0.5f;
+  }
+  const float margin = (high - low) * 0.1f;
+  low -= margin;
+  high += margin;
+  if (dragging) {
+    low = drag_low;
+    high = drag_high;
+  }
+  const auto y_of = [&](float value) { return area.max.y - (value - low) / (high - low) * height; };
+  list.AddRectFilled(area.min, area.max, lane_colour);
+  list.PushClipRect(area.min, area.max, true);
+  for (int i = 0; i <= samples; ++i) {
+    points.push_back(ImVec2(area.min.x + width * static_cast<float>(i) / static_cast<float>(samples), y_of(values[static_cast<std::size_t>(i)])));
+  }
+  list.AddPolyline(points.data(), static_cast<int>(points.size()), curve_colour, ImDrawFlags_None, 1.5f);
+  const float cursor_x = x_of(panel.cursor_row());
+  list.AddLine(ImVec2(cursor_x, area.min.y), ImVec2(cursor_x, area.max.y), lane_cursor_colour, 1.0f);
+
+  ImGui::SetCursorScreenPos(area.min);
+  ImGui::InvisibleButton("curve", ImVec2(width, height));
+  if (ImGui::IsItemActivated()) {
+    // The key nearest the mouse, if it is near enough.
+    float nearest = grab_distance;
+    for (const sync_key& key : keys) {
+      const float dx = x_of(key.row) - io.MousePos.x;
+      const float dy = y_of(key.value) - io.MousePos.y;
+      const float distance = std::sqrt(dx * dx + dy * dy);
+      if (distance <= nearest) {
+        nearest = distance;
+        dragging = true;
+        dragged_row = key.row;
+      }
+    }
+    drag_low = low;
+    drag_high = high;
+  }
+  const float dragged_value = low + (area.max.y - io.MousePos.y) / height * (high - low);
+  for (const sync_key& key : keys) {
+    const bool held = dragging && key.row == dragged_row;
+    const ImVec2 at(x_of(key.row), held ? io.MousePos.y : y_of(key.value));
+    list.AddCircleFilled(at, held ? 4.0f : 3.0f, held ? curve_colour : point_colour);
+  }
+  list.PopClipRect();
+  if (dragging && ImGui::IsItemDeactivated()) {
+    dragging = false;
+    panel.drag_key(panel.cursor_track(), dragged_row, dragged_value, request);
+  } else if (dragging && !ImGui::IsItemActive()) {
+    dragging = false;
+  }
 }

@@ -3,8 +3,11 @@
 // below the bar: one column per track (its name, a mark for unsaved edits,
 // its value at the cursor row), one line per row (bars and beats marked),
 // each key's value and interpolation, the interpolation running down the
-// column between keys, the cursor row and the selection; a status line at
-// the bottom. A click puts the cursor on a cell, the wheel moves it.
+// column between keys, the cursor row and the selection, the music's
+// waveform beside the row numbers; under the grid, a curve lane with the
+// cursor track's curve over the rows shown (from the same interpolation the
+// frame uses) and its keys as points to drag to a new value; a status line
+// at the bottom. A click puts the cursor on a cell, the wheel moves it.
 
 #include <imgui.h>
 
@@ -19,4 +22,19 @@ public:
 
   // Where the panel was, in ImGui's units (origin at the top left).
   ImVec2 area_min, area_max;
+
+private:
+  struct lane {
+    ImVec2 min, max;
+    float low = 0.0f, high = 1.0f;  // the values at its bottom and top
+    long long first_row = 0;
+    int rows = 1;
+  };
+  void lay_out_lane(track_panel& panel, const lane& area, track_panel_request& request);
+
+  // A key of the lane being dragged: its row, and the lane's range while
+  // the drag lasts.
+  bool dragging = false;
+  unsigned dragged_row = 0;
+  float drag_low = 0.0f, drag_high = 1.0f;
 };

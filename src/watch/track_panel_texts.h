@@ -6,10 +6,7 @@ namespace track_panel_texts {
 
 // In the overlay's bar.
 inline constexpr const char* bar_hint_closed = "  T: tracks";
-inline constexpr const char* bar_hint_open =
-    "  tracks have the keys (arrows, Tab, PgUp/PgDn, Home/End, digits Enter, I, Del, Q/W/E A/S/D, Ctrl+C/X/V/Z/Y/S);"
-    " Space, T, Tab ";
-inline constexpr const char* bar_hint_open_end = "are watch's";
+inline constexpr const char* bar_hint_open = "  T: tracks have the keys (Space, R, F, ESC stay watch's)";
 
 // The panel's status line.
 inline constexpr const char* read_only = "read-only: the sync editor holds the keys";

@@ -20,6 +20,7 @@ namespace {
 constexpr const char* glsl_version = "#version 150";
 // How often the running time and the frame rate are brought up to date.
 constexpr std::int64_t running_redraw_ns = 50'000'000;
+constexpr int input_frames = 3;
 
 void clear_rect(const pixel_rect& rect, const ImVec4& colour) {
   if (rect.empty()) return;
@@ -101,8 +102,10 @@ bool watch_overlay::same(const panel_state& a, const panel_state& b) {
 
 bool watch_overlay::redraw_due(const overlay_view& view, std::int64_t now) const {
   if (!cache.valid() || overlay_input::pending() || overlay_input::any_button_down(window)) return true;
+  if (frames_after_input > 0) return true;
   if (view.framebuffer_width != cache.width() || view.framebuffer_height != cache.height()) return true;
   if (!same(state_of(view), drawn_state)) return true;
+  if (visible && view.track_values != nullptr && *view.track_values != drawn_values) return true;
   // The track panel alone shows no running time: its rows move it.
   if (!visible || view.time == drawn_time) return false;
   // A paused time that moved was a seek: shown at once.
@@ -123,11 +126,17 @@ bool watch_overlay::prepare(const overlay_view& view, double& seek_to) {
   }
   const std::int64_t now = demo_clock_now();
   frame_rate.count(now);
+  if (overlay_input::pending()) {
+    frames_after_input = input_frames;
+  } else if (frames_after_input > 0) {
+    --frames_after_input;
+  }
   if (!redraw_due(view, now)) return false;
   const bool asked = draw_panel(view, seek_to);
   drawn_at_ns = now;
   drawn_time = view.time;
   drawn_state = state_of(view);
+  if (view.track_values != nullptr) drawn_values = *view.track_values;
   // A press and its release may come in one batch of events: the panel is
   // drawn again until ImGui has seen the button go up. ImGui also sizes a
   // new window over its first frames: drawn until it settles.

@@ -85,7 +85,12 @@ private:
   // No texture could be made: ImGui's last panel is drawn onto each frame.
   bool drawn_directly = false;
   bool panel_settled = false;
+  // Frames still drawn after input: ImGui takes a batch of mouse events
+  // (a move, a press and a release) over several frames.
+  int frames_after_input = 0;
   panel_state drawn_state;
   double drawn_time = 0.0;
+  // The track values the bar shows: an edit while paused changes them.
+  std::vector<float> drawn_values;
   std::int64_t drawn_at_ns = 0;
 };

@@ -10,6 +10,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include "assets/audio_asset.h"
 #include "core/core_texts.h"
 #include "core/demo_clock.h"
 #include "core/demo_engine.h"
@@ -82,6 +83,7 @@ bool watch_session::open(const watch_options& options) {
 // description that is no JSON object is not read by the engine, whose own
 // report of it would say less.
 void watch_session::load_demo() {
+  waveform_due = true;
   engine = std::make_unique<demo_engine>();
   engine->loose_files_only = true;
   engine->set_message_sink([this](const std::string& message) { problems.report(message); });
@@ -262,6 +264,13 @@ void watch_session::follow_track_panel(double time) {
   if (!held) read_only_said = false;
   tracker.set_read_only(held);
   tracker.follow(time);
+  if (waveform_due && tracker.shown() && tracks != nullptr && !tracks->empty()) {
+    waveform_due = false;
+    const audio_asset* music = engine->default_music_asset();
+    waveform.clear();
+    if (music != nullptr) waveform.build(engine->files(), music->path, tracks->rows_per_second(), tracker.last_row());
+    tracker.set_waveform(waveform.row_peaks());
+  }
 }
 
 // A track file changed on disk while the panel holds unsaved edits of it:

@@ -17,6 +17,7 @@
 #include "watch/demo_reloader.h"
 #include "watch/file_watcher.h"
 #include "watch/problem_log.h"
+#include "watch/row_waveform.h"
 #include "watch/sync_editor_link.h"
 #include "watch/track_file_saver.h"
 #include "watch/track_panel.h"
@@ -105,6 +106,10 @@ private:
   track_panel_request tracker_request;
   std::string bar_hint;
   track_file_saver track_saver;
+  // The music's peaks per row, measured when the panel is first shown
+  // after a load.
+  row_waveform waveform;
+  bool waveform_due = true;
   // Unsaved edits were announced by the last ESC or close.
   bool quit_warned = false;
   // The read-only line was written for this connection of the sync editor.

@@ -235,4 +235,69 @@ TEST_F(track_panel_e2e, the_cursor_row_follows_the_playhead_while_playing) {
   quit();
 }
 
+// The first pixel of the screen within `within` whose colour passes `test`,
+// row by row from the top; false when there is none.
+template <typename predicate>
+bool find_pixel(const screenshot& shot, const rect& within, predicate test, int& x, int& y) {
+  for (y = within.y; y < within.y + within.height; ++y) {
+    for (x = within.x; x < within.x + within.width; ++x) {
+      if (test(shot.at(x, y))) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(track_panel_e2e, a_click_puts_the_cursor_on_a_cell_and_a_key_dragged_in_the_curve_lane_changes_its_value) {
+  const std::vector<std::uint8_t> half = encode_track_file({{0, 0.5f, 0}});
+  folder.write("data/sync/demo_red.track", std::string(half.begin(), half.end()));
+  start();
+  open_panel_paused();
+  EXPECT_TRUE(picture_is({128, 0, 0}));
+  const rect panel{area.x + area.width / 2, area.y, area.width / 2, area.height};
+  screenshot shot = take_screenshot(display);
+  // The cursor's cell (red on row 0), a run of its colour; three lines
+  // below it is row 3.
+  int x = 0;
+  int y = 0;
+  const rgb cell{170, 60, 50};
+  ASSERT_TRUE(find_pixel(shot, panel,
+                         [&](rgb c) {
+                           if (!near(c, cell, 6)) return false;
+                           for (int run = 1; run < 30; ++run) {
+                             if (!near(shot.at(std::min(x + run, shot.width - 1), y), cell, 6)) return false;
+                           }
+                           return true;
+                         },
+                         x, y))
+      << "no cursor cell";
+  const int line = 13;  // Dear ImGui's default font
+  run_on(display.name(), "xdotool mousemove " + std::to_string(x + 10) + " " + std::to_string(y + 3 * line + 4) +
+                             " click 1");
+  ASSERT_TRUE(player->wait_for_line("watch: seek to 0.75", patience)) << player->stdout_text();
+  keys({"Home"});
+  ASSERT_TRUE(player->wait_for_line("watch: seek to 0.00 (scene)", patience)) << player->stdout_text();
+
+  // The key on row 0 is the lane's white point; dragged up, its value grows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  shot = take_screenshot(display);
+  ASSERT_TRUE(find_pixel(shot, panel, [](rgb c) { return c.r >= 250 && c.g >= 250 && c.b >= 250; }, x, y))
+      << "no key point in the curve lane";
+  const std::string at = std::to_string(x) + " " + std::to_string(y + 2);
+  run_on(display.name(), "xdotool mousemove " + at + " mousedown 1");
+  for (int up = 5; up <= 25; up += 5) {
+    run_on(display.name(), "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y + 2 - up));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  run_on(display.name(), "xdotool mouseup 1");
+  const rgb seen = wait_for_colour(display, area.x + area.width / 8, area.y + area.height / 2, {255, 0, 0}, 2.0);
+  EXPECT_GT(seen.r, 160) << "the drag raised the key";
+  keys({"ctrl+s"});
+  ASSERT_TRUE(player->wait_for_line("watch: tracks saved (1 files)", patience)) << player->stdout_text();
+  const std::vector<sync_key> dragged = saved_keys("red");
+  ASSERT_EQ(dragged.size(), 1u);
+  EXPECT_EQ(dragged[0].row, 0u);
+  EXPECT_GT(dragged[0].value, 0.6f);
+  quit();
+}
+
 }  // namespace
