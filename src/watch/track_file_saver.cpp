@@ -8,19 +8,13 @@
 #include <iterator>
 #include <system_error>
 
+#include "sync/sync_format.h"
 #include "sync/sync_tracks.h"
 #include "sync/track_file.h"
 #include "watch/sync_editor_link.h"
 #include "watch/track_panel_texts.h"
 
 namespace {
-
-std::string line(const char* format, const std::string& a, const std::string& b = std::string()) {
-  const int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str());
-  return text;
-}
 
 std::vector<std::uint8_t> bytes_on_disk(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -70,7 +64,7 @@ bool track_file_saver::save(const sync_tracks& tracks, const std::vector<std::si
   saved.clear();
   for (std::size_t index : which) {
     if (!stays_in_demo_folder(tracks.file_name(index))) {
-      problem(line(track_panel_texts::save_refused, tracks.file_name(index)));
+      problem(sync_formatted(track_panel_texts::save_refused, tracks.file_name(index).c_str()));
       return false;
     }
   }
@@ -79,7 +73,7 @@ bool track_file_saver::save(const sync_tracks& tracks, const std::vector<std::si
     const std::vector<std::uint8_t> bytes = encode_track_file(tracks.at(index).keys());
     std::string why;
     if (!replace_file(tracks.file_name(index), bytes, why)) {
-      problem(line(track_panel_texts::save_failed, tracks.file_name(index), why));
+      problem(sync_formatted(track_panel_texts::save_failed, tracks.file_name(index).c_str(), why.c_str()));
       all = false;
       continue;
     }

@@ -22,9 +22,10 @@ inline constexpr const char* unsaved_mark = "*";
 inline constexpr const char* saved = "watch: tracks saved (";
 inline constexpr const char* saved_files = " files)";
 inline constexpr const char* nothing_to_save = "watch: no track has unsaved edits";
+// Problems (problem lines, which watch's prefix begins).
 inline constexpr const char* save_refused =
-    "watch: nothing saved: the track file \"%s\" would be outside the demo's folder";
-inline constexpr const char* save_failed = "watch: could not write \"%s\": %s";
+    "track panel: nothing saved: the track file \"%s\" would be outside the demo's folder";
+inline constexpr const char* save_failed = "track panel: could not write \"%s\": %s";
 inline constexpr const char* read_only_line =
     "watch: the track panel is read-only while the sync editor is connected; it holds the keys";
 inline constexpr const char* unsaved_on_quit =

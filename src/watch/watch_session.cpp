@@ -17,6 +17,7 @@
 #include "core/gl_window.h"
 #include "core/stop_signals.h"
 #include "scripting/script_exchange.h"
+#include "sync/sync_format.h"
 #include "watch/demo_files.h"
 #include "watch/description_report.h"
 #include "watch/time_text.h"
@@ -33,6 +34,12 @@ constexpr std::int64_t longest_wait_ns = 250'000'000;
 constexpr std::int32_t default_width = 1280;
 constexpr std::int32_t default_height = 720;
 constexpr const char* archive_name = "demo.dat";
+
+// A status line as the track panel shows it: without "watch: ".
+std::string in_panel(const std::string& line) {
+  const std::string prefix = watch_texts::prefix;
+  return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line;
+}
 
 
 }  // namespace
@@ -281,13 +288,10 @@ void watch_session::keep_unsaved_tracks(file_set& changed) {
   for (std::size_t index : tracker.unsaved_tracks()) {
     const std::string& file = tracks.file_name(index);
     if (changed.erase(file) == 0) continue;
-    const int length = std::snprintf(nullptr, 0, track_panel_texts::changed_on_disk, file.c_str(),
-                                     tracks.at(index).name().c_str());
-    std::string line(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    std::snprintf(line.data(), line.size() + 1, track_panel_texts::changed_on_disk, file.c_str(),
-                  tracks.at(index).name().c_str());
+    const std::string line =
+        sync_formatted(track_panel_texts::changed_on_disk, file.c_str(), tracks.at(index).name().c_str());
     std::cout << line << std::endl;
-    tracker.say(line.substr(std::string(watch_texts::prefix).size()));
+    tracker.say(in_panel(line));
   }
 }
 
@@ -303,7 +307,7 @@ void watch_session::save_tracks() {
   const std::vector<std::size_t> unsaved = tracker.unsaved_tracks();
   if (unsaved.empty()) {
     std::cout << track_panel_texts::nothing_to_save << std::endl;
-    tracker.say(std::string(track_panel_texts::nothing_to_save).substr(std::string(watch_texts::prefix).size()));
+    tracker.say(in_panel(track_panel_texts::nothing_to_save));
     return;
   }
   std::vector<std::size_t> saved;
@@ -313,10 +317,10 @@ void watch_session::save_tracks() {
     last_problem = line;
   });
   for (std::size_t index : saved) tracker.edits().mark_saved(index);
-  std::cout << track_panel_texts::saved << saved.size() << track_panel_texts::saved_files << std::endl;
-  tracker.say(last_problem.empty() ? std::string(track_panel_texts::saved).substr(std::string(watch_texts::prefix).size()) +
-                                         std::to_string(saved.size()) + track_panel_texts::saved_files
-                                   : last_problem);
+  const std::string line = track_panel_texts::saved + std::to_string(saved.size()) + track_panel_texts::saved_files;
+  // A refused save wrote nothing and says only why.
+  if (!saved.empty() || last_problem.empty()) std::cout << line << std::endl;
+  tracker.say(last_problem.empty() ? in_panel(line) : last_problem);
 }
 
 bool watch_session::may_quit(bool escape) {
@@ -324,7 +328,7 @@ bool watch_session::may_quit(bool escape) {
   if (quit_warned || !tracker.edits().any_unsaved()) return true;
   quit_warned = true;
   std::cout << track_panel_texts::unsaved_on_quit << std::endl;
-  tracker.say(std::string(track_panel_texts::unsaved_on_quit).substr(std::string(watch_texts::prefix).size()));
+  tracker.say(in_panel(track_panel_texts::unsaved_on_quit));
   return false;
 }
 

@@ -24,6 +24,11 @@ const char* const window_pattern = "^Kestrune Demo Engine";
 constexpr double patience = 20.0;
 constexpr double rows_per_second = 4.0;
 
+std::string bytes_as_text(const fs::path& file) {
+  const std::vector<std::uint8_t> bytes = bytes_of(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::string keys_text(const std::vector<sync_key>& keys) {
   std::string text;
   for (const sync_key& key : keys) {
@@ -98,6 +103,24 @@ protected:
     EXPECT_TRUE(decode_track_file(bytes_of(folder.path() / ("data/sync/demo_" + track + ".track")), keys, problem))
         << track << ": " << problem;
     return keys;
+  }
+
+  // The first place within `within` (row by row from the top) where
+  // `test(shot, x, y)` holds, on screenshots taken until it shows or the
+  // time is up (the panel is drawn a few frames after its key).
+  template <typename predicate>
+  bool find_on_screen(const rect& within, predicate test, int& x, int& y) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+    do {
+      const screenshot shot = take_screenshot(display);
+      for (y = within.y; y < within.y + within.height; ++y) {
+        for (x = within.x; x < within.x + within.width; ++x) {
+          if (test(shot, x, y)) return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
   }
 
   void quit() {
@@ -235,16 +258,24 @@ TEST_F(track_panel_e2e, the_cursor_row_follows_the_playhead_while_playing) {
   quit();
 }
 
-// The first pixel of the screen within `within` whose colour passes `test`,
-// row by row from the top; false when there is none.
-template <typename predicate>
-bool find_pixel(const screenshot& shot, const rect& within, predicate test, int& x, int& y) {
-  for (y = within.y; y < within.y + within.height; ++y) {
-    for (x = within.x; x < within.x + within.width; ++x) {
-      if (test(shot.at(x, y))) return true;
-    }
-  }
-  return false;
+TEST_F(track_panel_e2e, a_save_that_would_write_outside_the_demo_folder_writes_nothing) {
+  std::string text = bytes_as_text(folder.path() / "data/demo.json");
+  text.replace(text.find("data/sync/demo"), 14, "../outside/demo");
+  folder.write("data/demo.json", text);
+  start();
+  open_panel_paused();
+  keys({"1", "Return", "ctrl+s"});
+  ASSERT_TRUE(player->wait_for_error_line(
+      "watch: track panel: nothing saved: the track file \"../outside/demo_red.track\" would be outside the demo's folder",
+      patience))
+      << player->stderr_text();
+  EXPECT_FALSE(fs::exists(folder.path().parent_path() / "outside"));
+  EXPECT_EQ(player->stdout_text().find("watch: tracks saved"), std::string::npos) << player->stdout_text();
+  // The edit is still unsaved.
+  keys({"Escape"});
+  ASSERT_TRUE(player->wait_for_line("watch: tracks have unsaved edits", patience)) << player->stdout_text();
+  keys({"Escape"});
+  EXPECT_TRUE(player->wait_exit(patience));
 }
 
 TEST_F(track_panel_e2e, a_click_puts_the_cursor_on_a_cell_and_a_key_dragged_in_the_curve_lane_changes_its_value) {
@@ -254,21 +285,20 @@ TEST_F(track_panel_e2e, a_click_puts_the_cursor_on_a_cell_and_a_key_dragged_in_t
   open_panel_paused();
   EXPECT_TRUE(picture_is({128, 0, 0}));
   const rect panel{area.x + area.width / 2, area.y, area.width / 2, area.height};
-  screenshot shot = take_screenshot(display);
   // The cursor's cell (red on row 0), a run of its colour; three lines
   // below it is row 3.
   int x = 0;
   int y = 0;
-  const rgb cell{170, 60, 50};
-  ASSERT_TRUE(find_pixel(shot, panel,
-                         [&](rgb c) {
-                           if (!near(c, cell, 6)) return false;
-                           for (int run = 1; run < 30; ++run) {
-                             if (!near(shot.at(std::min(x + run, shot.width - 1), y), cell, 6)) return false;
-                           }
-                           return true;
-                         },
-                         x, y))
+  ASSERT_TRUE(find_on_screen(panel,
+                             [](const screenshot& shot, int px, int py) {
+                               for (int run = 0; run < 30; ++run) {
+                                 if (!near(shot.at(std::min(px + run, shot.width - 1), py), {170, 60, 50}, 6)) {
+                                   return false;
+                                 }
+                               }
+                               return true;
+                             },
+                             x, y))
       << "no cursor cell";
   const int line = 13;  // Dear ImGui's default font
   run_on(display.name(), "xdotool mousemove " + std::to_string(x + 10) + " " + std::to_string(y + 3 * line + 4) +
@@ -279,8 +309,12 @@ TEST_F(track_panel_e2e, a_click_puts_the_cursor_on_a_cell_and_a_key_dragged_in_t
 
   // The key on row 0 is the lane's white point; dragged up, its value grows.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  shot = take_screenshot(display);
-  ASSERT_TRUE(find_pixel(shot, panel, [](rgb c) { return c.r >= 250 && c.g >= 250 && c.b >= 250; }, x, y))
+  ASSERT_TRUE(find_on_screen(panel,
+                             [](const screenshot& shot, int px, int py) {
+                               const rgb c = shot.at(px, py);
+                               return c.r >= 250 && c.g >= 250 && c.b >= 250;
+                             },
+                             x, y))
       << "no key point in the curve lane";
   const std::string at = std::to_string(x) + " " + std::to_string(y + 2);
   run_on(display.name(), "xdotool mousemove " + at + " mousedown 1");
