@@ -20,7 +20,7 @@ constexpr float lane_height_most = 84.0f;
 constexpr float lane_share = 0.25f;
 constexpr int lane_rows_least = 64;
 constexpr float grab_distance = 6.0f;
-constexpr float column_width = 84.0f;
+constexpr float column_width = 80.0f;
 constexpr float padding = 4.0f;
 // As the bar: whole tiles of a software rasteriser (see overlay_bar.cpp).
 constexpr float tile_pixels = 64.0f;
@@ -58,12 +58,18 @@ const sync_key* key_on(const std::vector<sync_key>& keys, std::uint32_t row, con
 
 }  // namespace
 
+int track_panel_layout::width_for(std::size_t tracks) {
+  const float wanted = waveform_width + row_number_width + column_width * static_cast<float>(std::max<std::size_t>(tracks, 3)) +
+                       padding * 2.0f;
+  return static_cast<int>(whole_tiles(wanted, 1.0f));
+}
+
 void track_panel_layout::lay_out(track_panel& panel, float top, track_panel_request& request) {
   const ImGuiIO& io = ImGui::GetIO();
   const sync_tracks* tracks = panel.tracks();
   const std::size_t count = tracks != nullptr ? tracks->size() : 0;
   const float scale = io.DisplayFramebufferScale.x > 0.0f ? io.DisplayFramebufferScale.x : 1.0f;
-  const float wanted = row_number_width + column_width * static_cast<float>(std::max<std::size_t>(count, 3)) + padding * 2.0f;
+  const float wanted = static_cast<float>(width_for(count));
   const float width = std::min(whole_tiles(wanted, scale), std::floor(io.DisplaySize.x * widest_share * scale / tile_pixels) * tile_pixels / scale);
   const float left = io.DisplaySize.x - width;
   area_min = ImVec2(left, top);

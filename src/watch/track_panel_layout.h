@@ -9,6 +9,8 @@
 // frame uses) and its keys as points to drag to a new value; a status line
 // at the bottom. A click puts the cursor on a cell, the wheel moves it.
 
+#include <cstddef>
+
 #include <imgui.h>
 
 class track_panel;
@@ -19,6 +21,10 @@ public:
   // Lays the panel out in the ImGui frame being built, below `top` (ImGui
   // units). Clicks and the wheel go to `panel`, and what they ask to `request`.
   void lay_out(track_panel& panel, float top, track_panel_request& request);
+  // The panel's width for `tracks` tracks, in ImGui's units at a scale of
+  // one: whole 64-pixel tiles. The window widens by this much to show the
+  // panel beside the demo.
+  static int width_for(std::size_t tracks);
 
   // Where the panel was, in ImGui's units (origin at the top left).
   ImVec2 area_min, area_max;

@@ -21,6 +21,7 @@
 #include "watch/demo_files.h"
 #include "watch/description_report.h"
 #include "watch/time_text.h"
+#include "watch/track_panel_layout.h"
 #include "watch/track_panel_texts.h"
 #include "watch/watch_texts.h"
 
@@ -220,6 +221,7 @@ bool watch_session::step() {
   }
   follow_sync_editor();
   follow_track_panel(demo_time());
+  place_track_panel();
   follow_framebuffer_size();
   const float time = static_cast<float>(transport.frame_time(demo_ready ? engine.get() : nullptr));
   prepare_overlay(time);
@@ -474,6 +476,8 @@ double watch_session::last_item_start() const {
 void watch_session::toggle_full_screen() {
   if (glfwGetWindowMonitor(window) != nullptr) {
     glfwSetWindowMonitor(window, nullptr, windowed_x, windowed_y, window_width, window_height, 0);
+    // Windowed again: the track panel widens the window anew if shown.
+    panel_extra = -1;
     return;
   }
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
@@ -484,7 +488,9 @@ void watch_session::toggle_full_screen() {
 }
 
 // The window's drawable size changes with full screen (or a window
-// manager); the demo then draws over all of it.
+// manager); the demo then draws over all of it, except the track panel's
+// strip when the window was widened for it: the demo keeps its own pixels
+// (and its own aspect) on the left, where gl_FragCoord and iRes agree.
 void watch_session::follow_framebuffer_size() {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -492,7 +498,30 @@ void watch_session::follow_framebuffer_size() {
   if (width == framebuffer_width && height == framebuffer_height) return;
   framebuffer_width = width;
   framebuffer_height = height;
-  if (width > 0 && height > 0) glViewport(0, 0, width, height);
+  const int extra = std::max(panel_extra, 0);
+  int window_now = 0;
+  int ignored = 0;
+  glfwGetWindowSize(window, &window_now, &ignored);
+  const bool widened = extra > 0 && window_now == window_width + extra;
+  const std::int32_t demo_width = widened ? static_cast<std::int32_t>(static_cast<std::int64_t>(width) * window_width / window_now)
+                                          : width;
+  if (demo_width > 0 && height > 0) glViewport(0, 0, demo_width, height);
+}
+
+// Beside the demo: the window widens by the panel's width when the panel
+// opens, and narrows again when it closes. Full screen has no room to
+// add: there the panel lies over the right of the picture.
+void watch_session::place_track_panel() {
+  const bool full_screen = glfwGetWindowMonitor(window) != nullptr;
+  const std::size_t tracks = demo_ready ? engine->sync_tracks_in_use().size() : 0;
+  const int extra = tracker.shown() && !full_screen ? track_panel_layout::width_for(tracks) : 0;
+  if (extra == panel_extra) return;
+  const bool was_widened = panel_extra > 0;
+  panel_extra = extra;
+  if (full_screen) return;
+  if (extra > 0 || was_widened) glfwSetWindowSize(window, window_width + extra, window_height);
+  // The viewport follows once the new size is there.
+  framebuffer_width = -1;
 }
 
 void watch_session::close() {

@@ -90,6 +90,7 @@ private:
   void keep_unsaved_tracks(file_set& changed);
   void toggle_full_screen();
   void follow_framebuffer_size();
+  void place_track_panel();
   double last_item_start() const;
 
   std::unique_ptr<demo_engine> engine;
@@ -110,6 +111,9 @@ private:
   // after a load.
   row_waveform waveform;
   bool waveform_due = true;
+  // How much wider the window is made for the track panel beside the demo
+  // (window units); -1 until placed.
+  int panel_extra = -1;
   // Unsaved edits were announced by the last ESC or close.
   bool quit_warned = false;
   // The read-only line was written for this connection of the sync editor.

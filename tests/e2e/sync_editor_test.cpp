@@ -451,11 +451,15 @@ TEST_F(sync_editor_link, the_track_panel_is_read_only_while_the_editor_is_connec
   const rgb red{255, 0, 0};
   EXPECT_TRUE(centre_is(red));
 
+  // The panel widens the window on the right; the picture stays on the left.
+  const auto picture_is = [&](rgb expected) {
+    return near(wait_for_colour(display, area.x + area.width / 4, area.y + area.height / 2, expected, patience), expected);
+  };
   for (const char* key : {"t", "0", "Return", "ctrl+s"}) press_key(display.name(), window, key);
   ASSERT_TRUE(player->wait_for_line("watch: the track panel is read-only while the sync editor is connected", patience))
       << player->stdout_text();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(centre_is(red));
+  EXPECT_TRUE(picture_is(red));
   EXPECT_EQ(player->stdout_text().find("watch: tracks saved"), std::string::npos) << player->stdout_text();
   const bytes quarter = encode_track_file({{0, 0.25f, 0}});
   EXPECT_EQ(bytes_of(folder.path() / "data/sync/demo_red.track"), quarter);
@@ -465,7 +469,7 @@ TEST_F(sync_editor_link, the_track_panel_is_read_only_while_the_editor_is_connec
   // The editor's keys stay; a key of 0 at the playing row darkens what follows.
   for (const char* key : {"0", "Return"}) press_key(display.name(), window, key);
   const rgb black{0, 0, 0};
-  EXPECT_TRUE(centre_is(black));
+  EXPECT_TRUE(picture_is(black));
   press_key(display.name(), window, "Escape");
   ASSERT_TRUE(player->wait_for_line("watch: tracks have unsaved edits", patience)) << player->stdout_text();
   quit();

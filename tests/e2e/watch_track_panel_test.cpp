@@ -129,7 +129,8 @@ protected:
     EXPECT_EQ(player->exit_status(), 0);
   }
 
-  private_display display{800, 600};
+  // Room for the window widened by the panel on its right.
+  private_display display{1024, 600};
   temp_folder folder{"track-panel"};
   std::unique_ptr<player_process> player;
   std::string window;
@@ -284,7 +285,8 @@ TEST_F(track_panel_e2e, a_click_puts_the_cursor_on_a_cell_and_a_key_dragged_in_t
   start();
   open_panel_paused();
   EXPECT_TRUE(picture_is({128, 0, 0}));
-  const rect panel{area.x + area.width / 2, area.y, area.width / 2, area.height};
+  // The panel is beside the picture, in the window widened for it.
+  const rect panel{area.x + area.width, area.y, 320, area.height};
   // The cursor's cell (red on row 0), a run of its colour; three lines
   // below it is row 3.
   int x = 0;
