@@ -13,7 +13,8 @@
 // against hidden, in alternating blocks, on two single-shader scenes. The
 // goal, a ratio of at most 1.15, is for the showcase's tunnel, the scene the
 // player's own frame benchmark draws at that size; the same goal holds for
-// that scene with the track panel shown too, on a demo of three tracks. The flat colour of (1) is
+// that scene with the track panel shown too (with the bar, and alone beside
+// the picture, where it covers none of the scene), on a demo of three tracks. The flat colour of (1) is
 // the overlay's worst case and is printed beside it: its frame is almost
 // nothing but the swap, so the overlay's fixed cost shows whole.
 //
@@ -191,14 +192,17 @@ double block_frame_ms(watch_session& session, int frames) {
 // Steady frames: showing the overlay draws its panel afresh over the next
 // few frames (ImGui settles a new window), a one-off cost of the key press,
 // so each block starts after some unmeasured frames, shown or hidden alike.
-// `with_tracks` shows the track panel with the bar.
-frame_figures overlay_cost(watch_session& session, int blocks, int frames, bool with_tracks = false) {
+// What a block shows: the overlay's bar, the track panel beside the demo,
+// or both.
+enum class shown_parts { bar, panel, bar_and_panel };
+
+frame_figures overlay_cost(watch_session& session, int blocks, int frames, shown_parts parts = shown_parts::bar) {
   constexpr int settling = 30;
   std::vector<double> shown;
   std::vector<double> hidden;
   for (int block = 0; block < blocks; ++block) {
-    session.show_overlay(true);
-    if (with_tracks) session.show_track_panel(true);
+    session.show_overlay(parts != shown_parts::panel);
+    session.show_track_panel(parts != shown_parts::bar);
     block_frame_ms(session, settling);
     shown.push_back(block_frame_ms(session, frames));
     session.show_overlay(false);
@@ -322,11 +326,13 @@ int main(int argc, char** argv) {
   // The same scene with three sync tracks, the track panel shown beside
   // the bar while it plays (its cursor row moves 16 times a second).
   frame_figures panel_frames{};
+  frame_figures panel_alone_frames{};
   if (ok) {
     write_description(tunnel_source, true);
     watch_session session;
     ok = session.open(frame_options);
-    if (ok) panel_frames = overlay_cost(session, 7, 100, true);
+    if (ok) panel_frames = overlay_cost(session, 7, 100, shown_parts::bar_and_panel);
+    if (ok) panel_alone_frames = overlay_cost(session, 7, 100, shown_parts::panel);
     session.close();
     write_description(flat_source);
   }
@@ -362,6 +368,12 @@ int main(int argc, char** argv) {
   std::printf("frame at 640x360, tunnel scene, track panel and bar shown: %.3f ms, hidden: %.3f ms, "
               "ratio %.3f (goal <= 1.15)\n",
               panel_frames.shown_ms, panel_frames.hidden_ms, panel_frames.shown_ms / panel_frames.hidden_ms);
+  // The bar covers whole tiles of the scene, which a software renderer then
+  // does not shade; the panel alone covers none of it.
+  std::printf("frame at 640x360, tunnel scene, track panel alone (beside it): %.3f ms, hidden: %.3f ms, "
+              "ratio %.3f (goal <= 1.15)\n",
+              panel_alone_frames.shown_ms, panel_alone_frames.hidden_ms,
+              panel_alone_frames.shown_ms / panel_alone_frames.hidden_ms);
   std::printf("frame at 640x360, flat colour (worst case), overlay shown: %.3f ms, hidden: %.3f ms, "
               "ratio %.3f, added %.3f ms\n",
               frames.shown_ms, frames.hidden_ms, frames.shown_ms / frames.hidden_ms,
