@@ -73,7 +73,7 @@ windows: deps-windows
 # program drives it and the Linux tools are the reference.
 test-windows: windows deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON
-	cmake --build $(BUILD) -j $(JOBS) --target kestrune kestrune-pack e2e_player_tests watch_e2e_tests sync_editor_tests capture_tests
+	cmake --build $(BUILD) -j $(JOBS) --target kestrune kestrune-pack e2e_player_tests watch_e2e_tests sync_editor_tests track_panel_tests capture_tests
 	JOBS=$(JOBS) scripts/test-windows $(BUILD) $(WIN_BUILD)
 
 # The web player in $(WEB_BUILD)/web (index.html, web_page.js, kestrune.js,

@@ -12,7 +12,9 @@
 // (2) The overlay's cost: the frame time at 640x360 with the overlay shown
 // against hidden, in alternating blocks, on two single-shader scenes. The
 // goal, a ratio of at most 1.15, is for the showcase's tunnel, the scene the
-// player's own frame benchmark draws at that size. The flat colour of (1) is
+// player's own frame benchmark draws at that size; the same goal holds for
+// that scene with the track panel shown too (with the bar, and alone beside
+// the picture, where it covers none of the scene), on a demo of three tracks. The flat colour of (1) is
 // the overlay's worst case and is printed beside it: its frame is almost
 // nothing but the swap, so the overlay's fixed cost shows whole.
 //
@@ -74,10 +76,14 @@ std::string fragment_text(int red) {
          std::to_string(red) + ".0 / 255.0, 0.5, 0.25, 1.0); }\n";
 }
 
-void write_description(const std::string& source) {
+// With `tracks`, three sync tracks (no files: no keys) for the track panel.
+void write_description(const std::string& source, bool tracks = false) {
+  const std::string sync = tracks ? R"("sync": { "bpm": 120, "rowsPerBeat": 8, "path": "data/sync/bench",
+            "tracks": ["camera:x", "camera:y", "flash"] },)"
+                                  : "";
   write_file("data/demo.json", R"({ "configuration": { "nativeScreen": false, "windowed": true,
     "width": 320, "height": 180, "defaultMusic": "silence" },
-  "assets": { "music": [ { "ref": "silence", "path": "data/silence.wav" } ] },
+  "assets": { "music": [ { "ref": "silence", "path": "data/silence.wav" } ] },)" + sync + R"(
   "flow": [ { "start": 0, "end": 100000, "effect": "single_shader", "effectName": "scene",
               "src": ")" + source + R"(" } ] })");
 }
@@ -156,15 +162,21 @@ double block_frame_ms(watch_session& session, int frames) {
 // Steady frames: showing the overlay draws its panel afresh over the next
 // few frames (ImGui settles a new window), a one-off cost of the key press,
 // so each block starts after some unmeasured frames, shown or hidden alike.
-frame_figures overlay_cost(watch_session& session, int blocks, int frames) {
+// What a block shows: the overlay's bar, the track panel beside the demo,
+// or both.
+enum class shown_parts { bar, panel, bar_and_panel };
+
+frame_figures overlay_cost(watch_session& session, int blocks, int frames, shown_parts parts = shown_parts::bar) {
   constexpr int settling = 30;
   std::vector<double> shown;
   std::vector<double> hidden;
   for (int block = 0; block < blocks; ++block) {
-    session.show_overlay(true);
+    session.show_overlay(parts != shown_parts::panel);
+    session.show_track_panel(parts != shown_parts::bar);
     block_frame_ms(session, settling);
     shown.push_back(block_frame_ms(session, frames));
     session.show_overlay(false);
+    session.show_track_panel(false);
     block_frame_ms(session, settling);
     hidden.push_back(block_frame_ms(session, frames));
   }
@@ -281,6 +293,19 @@ int main(int argc, char** argv) {
     session.close();
     write_description(flat_source);
   }
+  // The same scene with three sync tracks, the track panel shown beside
+  // the bar while it plays (its cursor row moves 16 times a second).
+  frame_figures panel_frames{};
+  frame_figures panel_alone_frames{};
+  if (ok) {
+    write_description(tunnel_source, true);
+    watch_session session;
+    ok = session.open(frame_options);
+    if (ok) panel_frames = overlay_cost(session, 7, 100, shown_parts::bar_and_panel);
+    if (ok) panel_alone_frames = overlay_cost(session, 7, 100, shown_parts::panel);
+    session.close();
+    write_description(flat_source);
+  }
 
   drift_figures drifted{};
   if (ok) {
@@ -310,6 +335,15 @@ int main(int argc, char** argv) {
               "ratio %.3f (goal <= 1.15)\n",
               tunnel_frames.shown_ms, tunnel_frames.hidden_ms,
               tunnel_frames.shown_ms / tunnel_frames.hidden_ms);
+  std::printf("frame at 640x360, tunnel scene, track panel and bar shown: %.3f ms, hidden: %.3f ms, "
+              "ratio %.3f (goal <= 1.15)\n",
+              panel_frames.shown_ms, panel_frames.hidden_ms, panel_frames.shown_ms / panel_frames.hidden_ms);
+  // The bar covers whole tiles of the scene, which a software renderer then
+  // does not shade; the panel alone covers none of it.
+  std::printf("frame at 640x360, tunnel scene, track panel alone (beside it): %.3f ms, hidden: %.3f ms, "
+              "ratio %.3f (goal <= 1.15)\n",
+              panel_alone_frames.shown_ms, panel_alone_frames.hidden_ms,
+              panel_alone_frames.shown_ms / panel_alone_frames.hidden_ms);
   std::printf("frame at 640x360, flat colour (worst case), overlay shown: %.3f ms, hidden: %.3f ms, "
               "ratio %.3f, added %.3f ms\n",
               frames.shown_ms, frames.hidden_ms, frames.shown_ms / frames.hidden_ms,

@@ -4,6 +4,7 @@ kestrune_add_test(sync_unit_tests
     unit/sync_track_test.cpp
     unit/sync_files_test.cpp
     unit/sync_command_reader_test.cpp
+    unit/sync_edit_model_test.cpp
   MODULES resources sync
   LIBS ZLIB::ZLIB)
 

@@ -2,7 +2,9 @@
 # display), and the real player's watch command end to end on Xvfb.
 kestrune_add_test(watch_unit_tests
   SOURCES unit/watch_file_watcher_test.cpp unit/watch_sync_address_test.cpp
-  MODULES watch check core effects spectrum assets scripting resources sync)
+    unit/resources_test_support.cpp unit/watch_track_panel_keys_test.cpp
+  MODULES watch check core effects spectrum assets scripting resources sync
+  LIBS ZLIB::ZLIB)
 
 kestrune_add_test(watch_e2e_tests
   SOURCES
@@ -50,4 +52,20 @@ if("capture" IN_LIST KESTRUNE_MODULES)
   if(TARGET kestrune)
     add_dependencies(watch_picture_tests kestrune)
   endif()
+endif()
+
+# The track panel end to end: keys typed into the real binary, its saved
+# files decoded, and a capture of them.
+pkg_check_modules(TRACK_PANEL_TEST_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+kestrune_add_test(track_panel_tests
+  SOURCES
+    e2e/e2e_support.cpp
+    gl/dialog_button.cpp
+    e2e/e2e_demo.cpp
+    capture/media_probe.cpp
+    e2e/watch_track_panel_test.cpp
+  MODULES resources sync
+  LIBS PkgConfig::TRACK_PANEL_TEST_LIBAV)
+if(TARGET kestrune)
+  add_dependencies(track_panel_tests kestrune)
 endif()

@@ -91,6 +91,29 @@ bool build_program(drawing_gl_state& gl, const shader_texts& shaders) {
   return true;
 }
 
+bool build_own_program(const std::string& vertex_source, const std::string& fragment_source,
+                       const char* colour_output, GLuint& program) {
+  program = 0;
+  const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
+  const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
+  const bool compiled = compile_shader(vertex, vertex_source) && compile_shader(fragment, fragment_source);
+  GLint linked = GL_FALSE;
+  if (compiled) {
+    program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindFragDataLocation(program, 0, colour_output);
+    glLinkProgram(program);
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  }
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  if (linked == GL_TRUE) return true;
+  if (program != 0) glDeleteProgram(program);
+  program = 0;
+  return false;
+}
+
 GLint uniform_location_of_type(GLuint program, const char* name, GLenum type) {
   const GLint location = glGetUniformLocation(program, name);
   if (location == -1) return -1;

@@ -21,6 +21,12 @@ struct shader_texts {
 // standard output and gives false; what was created stays in the record.
 bool build_program(drawing_gl_state& gl, const shader_texts& shaders);
 
+// A program of the player's own (not the demo's): both shaders compiled,
+// `colour_output` bound to colour 0, linked, the shaders released. Nothing
+// is reported: false, with no program left, when the driver refuses it.
+bool build_own_program(const std::string& vertex_source, const std::string& fragment_source,
+                       const char* colour_output, GLuint& program);
+
 // A shader that did not compile or a program that did not link, as the
 // author tools want it: which stage, the name its report uses, the text
 // the driver compiled (after "#include " expansion) and the driver's log.

@@ -83,6 +83,7 @@ private:
         const double rate = bpm / 60.0 * rows_per_beat;
         if (usable_rate(rate)) {
           settings.rows_per_second = rate;
+          settings.rows_per_beat = rows_per_beat;
         } else {
           report(sync_formatted(sync_texts::rate_per_beat_unusable, rate), block_key, block);
         }

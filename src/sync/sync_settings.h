@@ -11,6 +11,8 @@ struct sync_settings {
   double rows_per_second = 0.0;
   std::string path;                 // track files are PATH_NAME.track
   std::vector<std::string> tracks;  // in declared order
+  // As given with "bpm"; 0 when the block gives rows per second.
+  double rows_per_beat = 0.0;
 };
 
 struct sync_settings_problem {

@@ -26,6 +26,7 @@ bool sync_tracks::load(const sync_settings& settings, const demo_filesystem& fs,
                        const report_line& damaged) {
   file_revision = next_revision();
   rate = settings.rows_per_second;
+  beat_rows = settings.rows_per_beat;
   tracks.clear();
   files.clear();
   bool all_read = true;

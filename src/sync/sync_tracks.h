@@ -42,6 +42,8 @@ public:
   std::uint64_t revision() const { return file_revision; }
 
   double rows_per_second() const { return rate; }
+  // The "sync" block's rows per beat; 0 when it gave rows per second.
+  double rows_per_beat() const { return beat_rows; }
   double row_at(double demo_time) const { return demo_time * rate; }
   // Each track's value at `demo_time`, in declared order. Each track keeps
   // the segment of its last value, so frames that move forward find theirs
@@ -50,6 +52,7 @@ public:
 
 private:
   double rate = 0.0;
+  double beat_rows = 0.0;
   std::uint64_t file_revision = 0;
   std::vector<sync_track> tracks;
   std::vector<std::string> files;

@@ -1,5 +1,7 @@
 #include "watch/watch_session.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -9,15 +11,19 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include "assets/audio_asset.h"
 #include "core/core_texts.h"
 #include "core/demo_clock.h"
 #include "core/demo_engine.h"
 #include "core/gl_window.h"
 #include "core/stop_signals.h"
 #include "scripting/script_exchange.h"
+#include "sync/sync_format.h"
 #include "watch/demo_files.h"
 #include "watch/description_report.h"
 #include "watch/time_text.h"
+#include "watch/track_panel_layout.h"
+#include "watch/track_panel_texts.h"
 #include "watch/watch_texts.h"
 
 namespace {
@@ -30,6 +36,12 @@ constexpr std::int64_t longest_wait_ns = 250'000'000;
 constexpr std::int32_t default_width = 1280;
 constexpr std::int32_t default_height = 720;
 constexpr const char* archive_name = "demo.dat";
+
+// A status line as the track panel shows it: without "watch: ".
+std::string in_panel(const std::string& line) {
+  const std::string prefix = watch_texts::prefix;
+  return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line;
+}
 
 
 }  // namespace
@@ -91,6 +103,7 @@ bool watch_session::open(const watch_options& options) {
 // description that is no JSON object is not read by the engine, whose own
 // report of it would say less.
 void watch_session::load_demo() {
+  waveform_due = true;
   engine = std::make_unique<demo_engine>();
   engine->loose_files_only = true;
   engine->set_message_sink([this](const std::string& message) { problems.report(message); });
@@ -126,6 +139,7 @@ bool watch_session::open_window(const watch_options& options) {
   no_demo->adopt_window(window, window_width, window_height);
   glfwSetWindowUserPointer(window, this);
   glfwSetKeyCallback(window, on_key);
+  glfwSetWindowCloseCallback(window, on_close);
   glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
   // Without the overlay, watch mode still works.
   if (!overlay.open(window)) problems.report(watch_texts::no_overlay);
@@ -160,9 +174,14 @@ void watch_session::full_reload() {
   const double at = demo_time();
   problems.new_round();
   if (watcher) watcher->reading_begins();
+  const std::vector<kept_edits> kept = tracker.unsaved_edits();
   stop_engine();
   load_demo();
   if (demo_ready) start_engine(at);
+  // The panel's unsaved edits outlive the reload, on the tracks of the
+  // same names.
+  follow_track_panel(at);
+  tracker.put_back(kept);
   watch_demo_files();
   if (demo_ready) {
     std::cout << watch_texts::full_reload << time_text(at) << " (" << drawn_item_name(*engine)
@@ -186,6 +205,8 @@ void watch_session::take_changes() {
   file_set changed(taken.begin(), taken.end());
   // The editor's save wrote what is in memory already.
   if (sync_editor) sync_editor->drop_own_saves(changed);
+  track_saver.drop_own_saves(changed);
+  keep_unsaved_tracks(changed);
   if (changed.empty()) return;
   if (!demo_ready) {
     // Nothing is playing to keep: the whole demo is tried again.
@@ -207,6 +228,8 @@ bool watch_session::step() {
     transport.seek(demo_ready ? engine.get() : nullptr, seek_request);
   }
   follow_sync_editor();
+  follow_track_panel(demo_time());
+  place_track_panel();
   follow_framebuffer_size();
   const float time = static_cast<float>(transport.frame_time(demo_ready ? engine.get() : nullptr));
   prepare_overlay(time);
@@ -248,6 +271,77 @@ void watch_session::follow_sync_editor() {
   sync_editor_state = sync_editor->state_text();
 }
 
+// The panel edits the tracks the frame reads; while the sync editor is
+// connected, it holds them.
+void watch_session::follow_track_panel(double time) {
+  sync_tracks* tracks = demo_ready ? &engine->sync_tracks_in_use() : nullptr;
+  tracker.attach(tracks, demo_ready ? flow_total(engine->flow_items()) : 0.0);
+  const bool held = sync_editor != nullptr && sync_editor->connected();
+  // Said once per connection.
+  if (!held) read_only_said = false;
+  tracker.set_read_only(held);
+  tracker.follow(time);
+  if (waveform_due && tracker.shown() && tracks != nullptr && !tracks->empty()) {
+    waveform_due = false;
+    const audio_asset* music = engine->default_music_asset();
+    waveform.clear();
+    if (music != nullptr) waveform.build(engine->files(), music->path, tracks->rows_per_second(), tracker.last_row());
+    tracker.set_waveform(waveform.row_peaks());
+  }
+}
+
+// A track file changed on disk while the panel holds unsaved edits of it:
+// neither is dropped silently. The edits stay; Ctrl+S writes them over it.
+void watch_session::keep_unsaved_tracks(file_set& changed) {
+  if (!demo_ready) return;
+  const sync_tracks& tracks = engine->sync_tracks_in_use();
+  for (std::size_t index : tracker.unsaved_tracks()) {
+    const std::string& file = tracks.file_name(index);
+    if (changed.erase(file) == 0) continue;
+    const std::string line =
+        sync_formatted(track_panel_texts::changed_on_disk, file.c_str(), tracks.at(index).name().c_str());
+    std::cout << line << std::endl;
+    tracker.say(in_panel(line));
+  }
+}
+
+void watch_session::save_tracks() {
+  quit_warned = false;
+  if (!demo_ready) return;
+  if (tracker.read_only()) {
+    tracker.say(track_panel_texts::read_only);
+    if (!read_only_said) std::cout << track_panel_texts::read_only_line << std::endl;
+    read_only_said = true;
+    return;
+  }
+  const std::vector<std::size_t> unsaved = tracker.unsaved_tracks();
+  if (unsaved.empty()) {
+    std::cout << track_panel_texts::nothing_to_save << std::endl;
+    tracker.say(in_panel(track_panel_texts::nothing_to_save));
+    return;
+  }
+  std::vector<std::size_t> saved;
+  std::string last_problem;
+  track_saver.save(engine->sync_tracks_in_use(), unsaved, saved, [&](const std::string& line) {
+    problems.report(line);
+    last_problem = line;
+  });
+  for (std::size_t index : saved) tracker.edits().mark_saved(index);
+  const std::string line = track_panel_texts::saved + std::to_string(saved.size()) + track_panel_texts::saved_files;
+  // A refused save wrote nothing and says only why.
+  if (!saved.empty() || last_problem.empty()) std::cout << line << std::endl;
+  tracker.say(last_problem.empty() ? in_panel(line) : last_problem);
+}
+
+bool watch_session::may_quit(bool escape) {
+  if (escape && tracker.shown() && tracker.cancel()) return false;
+  if (quit_warned || !tracker.edits().any_unsaved()) return true;
+  quit_warned = true;
+  std::cout << track_panel_texts::unsaved_on_quit << std::endl;
+  tracker.say(in_panel(track_panel_texts::unsaved_on_quit));
+  return false;
+}
+
 double watch_session::demo_time() const { return transport.time(demo_ready ? engine.get() : nullptr); }
 
 void watch_session::toggle_pause() { transport.toggle_pause(demo_ready ? engine.get() : nullptr); }
@@ -266,6 +360,10 @@ double watch_session::music_buffer() const {
 
 void watch_session::show_overlay(bool shown) {
   if (overlay.shown() != shown) overlay.toggle();
+}
+
+void watch_session::show_track_panel(bool shown) {
+  if (tracker.shown() != shown) tracker.toggle();
 }
 
 void watch_session::prepare_overlay(float time) {
@@ -290,23 +388,54 @@ void watch_session::prepare_overlay(float time) {
   view.track_values = &sync_track_values;
   if (sync_editor) view.editor_link = &sync_editor_state;
   view.problem_count = problems.count();
+  if (demo_ready && !engine->sync_tracks_in_use().empty()) {
+    bar_hint = tracker.shown() ? std::string(track_panel_texts::bar_hint_open) : track_panel_texts::bar_hint_closed;
+    view.bar_hint = &bar_hint;
+  }
+  view.tracks_panel = &tracker;
+  view.track_request = &tracker_request;
   view.framebuffer_width = framebuffer_width;
   view.framebuffer_height = framebuffer_height;
   double asked = 0.0;
+  tracker_request = track_panel_request{};
   if (overlay.prepare(view, asked)) {
     has_seek_request = true;
     seek_request = asked;
+  }
+  if (tracker_request.seek) {
+    has_seek_request = true;
+    seek_request = tracker_request.seek_to;
   }
 }
 
 void watch_session::apply_keys() {
   const std::vector<key_press> keys = std::move(pressed);
   pressed.clear();
-  for (const key_press& press : keys) apply_key(press.key, press.mods);
+  for (const key_press& press : keys) apply_key(press.key, press.mods, press.repeated);
 }
 
-void watch_session::apply_key(int key, int mods) {
+void watch_session::apply_key(int key, int mods, bool repeated) {
   demo_engine* const playing = demo_ready ? engine.get() : nullptr;
+  // A second ESC quits only right after the first.
+  quit_warned = false;
+  if ((mods & GLFW_MOD_CONTROL) != 0 && key == GLFW_KEY_S) {
+    if (!repeated) save_tracks();
+    return;
+  }
+  if (key == GLFW_KEY_T && (mods & GLFW_MOD_CONTROL) == 0) {
+    if (!repeated) tracker.toggle();
+    return;
+  }
+  // While the panel is shown it has the keyboard: the keys it knows (the
+  // arrows and Tab among them) are its own; held, they repeat.
+  track_panel_request request;
+  if (tracker.shown() && tracker.key(key, mods, request)) {
+    if (request.seek) seek(request.seek_to);
+    if (request.refused && !read_only_said) std::cout << track_panel_texts::read_only_line << std::endl;
+    read_only_said = read_only_said || request.refused;
+    return;
+  }
+  if (repeated) return;
   const double step_seconds = (mods & GLFW_MOD_SHIFT) != 0 ? 10.0 : 1.0;
   switch (key) {
     case GLFW_KEY_R:
@@ -355,6 +484,8 @@ double watch_session::last_item_start() const {
 void watch_session::toggle_full_screen() {
   if (glfwGetWindowMonitor(window) != nullptr) {
     glfwSetWindowMonitor(window, nullptr, windowed_x, windowed_y, window_width, window_height, 0);
+    // Windowed again: the track panel widens the window anew if shown.
+    panel_extra = -1;
     return;
   }
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
@@ -365,7 +496,9 @@ void watch_session::toggle_full_screen() {
 }
 
 // The window's drawable size changes with full screen (or a window
-// manager); the demo then draws over all of it.
+// manager); the demo then draws over all of it, except the track panel's
+// strip when the window was widened for it: the demo keeps its own pixels
+// (and its own aspect) on the left, where gl_FragCoord and iRes agree.
 void watch_session::follow_framebuffer_size() {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -373,7 +506,30 @@ void watch_session::follow_framebuffer_size() {
   if (width == framebuffer_width && height == framebuffer_height) return;
   framebuffer_width = width;
   framebuffer_height = height;
-  if (width > 0 && height > 0) glViewport(0, 0, width, height);
+  const int extra = std::max(panel_extra, 0);
+  int window_now = 0;
+  int ignored = 0;
+  glfwGetWindowSize(window, &window_now, &ignored);
+  const bool widened = extra > 0 && window_now == window_width + extra;
+  const std::int32_t demo_width = widened ? static_cast<std::int32_t>(static_cast<std::int64_t>(width) * window_width / window_now)
+                                          : width;
+  if (demo_width > 0 && height > 0) glViewport(0, 0, demo_width, height);
+}
+
+// Beside the demo: the window widens by the panel's width when the panel
+// opens, and narrows again when it closes. Full screen has no room to
+// add: there the panel lies over the right of the picture.
+void watch_session::place_track_panel() {
+  const bool full_screen = glfwGetWindowMonitor(window) != nullptr;
+  const std::size_t tracks = demo_ready ? engine->sync_tracks_in_use().size() : 0;
+  const int extra = tracker.shown() && !full_screen ? track_panel_layout::width_for(tracks) : 0;
+  if (extra == panel_extra) return;
+  const bool was_widened = panel_extra > 0;
+  panel_extra = extra;
+  if (full_screen) return;
+  if (extra > 0 || was_widened) glfwSetWindowSize(window, window_width + extra, window_height);
+  // The viewport follows once the new size is there.
+  framebuffer_width = -1;
 }
 
 void watch_session::close() {
@@ -389,10 +545,15 @@ void watch_session::close() {
 
 void watch_session::on_key(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
   auto* session = static_cast<watch_session*>(glfwGetWindowUserPointer(window));
-  if (session == nullptr || action != GLFW_PRESS) return;
+  if (session == nullptr || action == GLFW_RELEASE) return;
   if (key == GLFW_KEY_ESCAPE) {
-    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    if (action == GLFW_PRESS && session->may_quit(true)) glfwSetWindowShouldClose(window, GLFW_TRUE);
     return;
   }
-  session->pressed.push_back({key, mods});
+  session->pressed.push_back({key, mods, action == GLFW_REPEAT});
+}
+
+void watch_session::on_close(GLFWwindow* window) {
+  auto* session = static_cast<watch_session*>(glfwGetWindowUserPointer(window));
+  if (session != nullptr && !session->may_quit(false)) glfwSetWindowShouldClose(window, GLFW_FALSE);
 }

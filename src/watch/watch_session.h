@@ -17,7 +17,10 @@
 #include "watch/demo_reloader.h"
 #include "watch/file_watcher.h"
 #include "watch/problem_log.h"
+#include "watch/row_waveform.h"
 #include "watch/sync_editor_link.h"
+#include "watch/track_file_saver.h"
+#include "watch/track_panel.h"
 #include "watch/watch_overlay.h"
 #include "watch/watch_transport.h"
 
@@ -53,6 +56,8 @@ public:
   bool paused() const { return transport.paused(); }
   // The overlay shown or hidden, as the Tab key does.
   void show_overlay(bool shown);
+  // The track panel shown or hidden, as the T key does.
+  void show_track_panel(bool shown);
   // What Space and the arrow keys do, for drivers without a keyboard.
   void toggle_pause();
   void seek(double seconds);
@@ -65,6 +70,12 @@ public:
 
 private:
   static void on_key(GLFWwindow* window, int key, int scancode, int action, int mods);
+  static void on_close(GLFWwindow* window);
+  // ESC or closing the window: false when it is held back (a number typed
+  // is cancelled, or unsaved edits are announced first).
+  bool may_quit(bool escape);
+  void follow_track_panel(double time);
+  void save_tracks();
   void load_demo();
   bool open_window(const watch_options& options);
   bool start_engine(double at);
@@ -75,9 +86,11 @@ private:
   void watch_demo_files();
   void prepare_overlay(float time);
   void apply_keys();
-  void apply_key(int key, int mods);
+  void apply_key(int key, int mods, bool repeated);
+  void keep_unsaved_tracks(file_set& changed);
   void toggle_full_screen();
   void follow_framebuffer_size();
+  void place_track_panel();
   double last_item_start() const;
 
   std::unique_ptr<demo_engine> engine;
@@ -90,11 +103,27 @@ private:
   bool glfw_started = false;
   watch_transport transport;
   watch_overlay overlay;
+  track_panel tracker;
+  track_panel_request tracker_request;
+  std::string bar_hint;
+  track_file_saver track_saver;
+  // The music's peaks per row, measured when the panel is first shown
+  // after a load.
+  row_waveform waveform;
+  bool waveform_due = true;
+  // How much wider the window is made for the track panel beside the demo
+  // (window units); -1 until placed.
+  int panel_extra = -1;
+  // Unsaved edits were announced by the last ESC or close.
+  bool quit_warned = false;
+  // The read-only line was written for this connection of the sync editor.
+  bool read_only_said = false;
   // Keys are acted on at the start of the next frame, not inside the event
   // poll, so that a frame's removal pass still uses that frame's time.
   struct key_press {
     int key;
     int mods;
+    bool repeated;
   };
   std::vector<key_press> pressed;
   bool has_seek_request = false;

@@ -680,3 +680,43 @@ TEST_F(sync_editor_link, a_malformed_address_is_a_usage_error) {
 }
 
 }  // namespace
+
+namespace {
+
+// The track panel while the editor holds the keys: typing changes nothing
+// and watch says why; once the editor is gone the panel edits its keys.
+TEST_F(sync_editor_link, the_track_panel_is_read_only_while_the_editor_is_connected) {
+  auto connected = std::make_unique<editor_stand_in>();
+  start(connected->address());
+  ASSERT_TRUE(connected->accept_demo(patience));
+  connected->handshake({"red", "cam:x"});
+  ASSERT_TRUE(player->wait_for_line("connected, 2 tracks", patience)) << player->stdout_text();
+  ASSERT_TRUE(connected->send(set_key(0, 0, 1.0f, 0)));
+  const rgb red{255, 0, 0};
+  EXPECT_TRUE(centre_is(red));
+
+  // The panel widens the window on the right; the picture stays on the left.
+  const auto picture_is = [&](rgb expected) {
+    return near(wait_for_colour(display, area.x + area.width / 4, area.y + area.height / 2, expected, patience), expected);
+  };
+  for (const char* key : {"t", "0", "Return", "ctrl+s"}) press_key(display.name(), window, key);
+  ASSERT_TRUE(player->wait_for_line("watch: the track panel is read-only while the sync editor is connected", patience))
+      << player->stdout_text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(picture_is(red));
+  EXPECT_EQ(player->stdout_text().find("watch: tracks saved"), std::string::npos) << player->stdout_text();
+  const bytes quarter = encode_track_file({{0, 0.25f, 0}});
+  EXPECT_EQ(bytes_of(folder.path() / "data/sync/demo_red.track"), quarter);
+
+  connected.reset();
+  ASSERT_TRUE(player->wait_for_line("watch: sync editor lost", patience)) << player->stdout_text();
+  // The editor's keys stay; a key of 0 at the playing row darkens what follows.
+  for (const char* key : {"0", "Return"}) press_key(display.name(), window, key);
+  const rgb black{0, 0, 0};
+  EXPECT_TRUE(picture_is(black));
+  press_key(display.name(), window, "Escape");
+  ASSERT_TRUE(player->wait_for_line("watch: tracks have unsaved edits", patience)) << player->stdout_text();
+  quit();
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// The overlay's panels kept as pixels. A software rasteriser spends more on
+// ImGui's blended, textured triangles than on a simple scene, so the panels
+// are drawn opaque into a texture of their own and copied onto each frame;
+// they are drawn again only when what they show changes.
+//
+// ImGui draws into one texture; the panels' areas are copied from there
+// into a second, which is only ever sampled. Mesa's software renderer keeps
+// a texture once drawn into as a target of its idle batches, and then waits
+// for the frame in progress whenever it is sampled.
+
+#include <vector>
+
+#include "watch/pixel_rect.h"
+
+class panel_cache {
+public:
+  panel_cache() = default;
+  ~panel_cache();
+  panel_cache(const panel_cache&) = delete;
+  panel_cache& operator=(const panel_cache&) = delete;
+
+  // The copy's program and vertex array; without them, copies are blits.
+  void open();
+  void close();
+
+  // Textures of the framebuffer's size (kept while the size stays); false
+  // when none could be made.
+  bool make(int width, int height);
+  int width() const { return cache_width; }
+  int height() const { return cache_height; }
+  // Binds the texture ImGui draws into; the caller saves the framebuffer
+  // state around it.
+  void bind_for_drawing() const;
+  // The areas just drawn, kept for copy_onto_frame().
+  void keep(const std::vector<pixel_rect>& areas);
+  bool valid() const { return kept; }
+  void invalidate() { kept = false; }
+  // The kept areas over the frame being drawn.
+  void copy_onto_frame();
+
+private:
+  void release();
+  void blit(const pixel_rect& area) const;
+  void draw(const pixel_rect& area);
+
+  unsigned copy_program = 0;
+  unsigned copy_vertex_array = 0;
+  int copy_rect_location = -1;
+  int copy_unit = 0;
+  // The area the program's rectangle uniform holds: set only when it changes.
+  pixel_rect uploaded;
+  bool uploaded_valid = false;
+  unsigned framebuffer = 0;
+  unsigned drawn_texture = 0;
+  unsigned kept_texture = 0;
+  int cache_width = 0;
+  int cache_height = 0;
+  bool kept = false;
+  std::vector<pixel_rect> kept_areas;
+};
