@@ -91,7 +91,7 @@ protected:
   // No files: three tracks without keys, then the keys each case starts
   // from, and a model with no history.
   void start_again() {
-    tracks.load(sync_settings{8.0, "sync/t", {"a", "b", "c"}}, fs, [](const std::string&) {});
+    tracks.load(sync_settings{8.0, "sync/t", {"a", "b", "c"}}, fs, [](const std::string&) {}, [](const std::string&) {});
     tracks.at(0).replace_keys({{0, 1.0f, 1}, {8, 3.0f, 0}});
     tracks.at(1).replace_keys({{4, 10.0f, 2}});
     model = track_edit_model();

@@ -34,7 +34,7 @@ protected:
     temp_dir_test::SetUp();
     ASSERT_TRUE(fs.open_loose_files());
     // 8 rows a second (bpm 120, 4 rows a beat: a bar is 16 rows); 10 s.
-    tracks.load(sync_settings{8.0, "sync/t", {"a", "b", "c"}, 4.0}, fs, [](const std::string&) {});
+    tracks.load(sync_settings{8.0, "sync/t", {"a", "b", "c"}, 4.0}, fs, [](const std::string&) {}, [](const std::string&) {});
     tracks.at(0).replace_keys({{5, 1.0f, 0}, {40, 2.0f, 1}});
   }
 
