@@ -347,6 +347,7 @@ void sync_editor_link::save(const sync_tracks& tracks) {
     }
   }
   saved.clear();
+  ++save_count;
   std::size_t written = 0;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const std::vector<std::uint8_t> bytes = encode_track_file(tracks.at(i).keys());

@@ -52,6 +52,10 @@ public:
   // Takes out of `changed` the track files whose contents are what the
   // editor's last save wrote: reading them again would change nothing.
   void drop_own_saves(file_set& changed) const;
+  // The files the editor's saves wrote, with what each holds; the count
+  // grows by one at every save.
+  const std::map<std::string, std::vector<std::uint8_t>>& saved_files() const { return saved; }
+  std::size_t saves_made() const { return save_count; }
 
   // One line for the overlay.
   std::string state_text() const;
@@ -112,6 +116,7 @@ private:
   std::uint32_t last_row = 0;
   // The files of the last save and what was written to each.
   std::map<std::string, std::vector<std::uint8_t>> saved;
+  std::size_t save_count = 0;
 };
 
 // Whether a track file name stays inside the demo's folder: relative, with

@@ -19,6 +19,7 @@
 #include "core/stop_signals.h"
 #include "scripting/script_exchange.h"
 #include "sync/sync_format.h"
+#include "sync/track_file.h"
 #include "watch/demo_files.h"
 #include "watch/description_report.h"
 #include "watch/time_text.h"
@@ -269,6 +270,25 @@ void watch_session::follow_sync_editor() {
   if (asked.seek) seek(asked.seek_to);
   if (asked.set_pause && asked.paused != paused()) toggle_pause();
   sync_editor_state = sync_editor->state_text();
+  if (sync_editor->saves_made() != editor_saves_seen) {
+    editor_saves_seen = sync_editor->saves_made();
+    panel_takes_editor_saves();
+  }
+}
+
+// The editor's save wrote the tracks as they are: the panel does not count
+// them as unsaved once the editor lets go of them. A track changed after the
+// save in the same frame still differs from its file.
+void watch_session::panel_takes_editor_saves() {
+  if (!demo_ready) return;
+  const sync_tracks& tracks = engine->sync_tracks_in_use();
+  const auto& files = sync_editor->saved_files();
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const auto written = files.find(tracks.file_name(i));
+    if (written != files.end() && written->second == encode_track_file(tracks.at(i).keys())) {
+      tracker.edits().mark_saved(i);
+    }
+  }
 }
 
 // The panel edits the tracks the frame reads; while the sync editor is

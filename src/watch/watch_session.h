@@ -83,6 +83,7 @@ private:
   void full_reload();
   void take_changes();
   void follow_sync_editor();
+  void panel_takes_editor_saves();
   void watch_demo_files();
   void prepare_overlay(float time);
   void apply_keys();
@@ -118,6 +119,7 @@ private:
   bool quit_warned = false;
   // The read-only line was written for this connection of the sync editor.
   bool read_only_said = false;
+  std::size_t editor_saves_seen = 0;
   // Keys are acted on at the start of the next frame, not inside the event
   // poll, so that a frame's removal pass still uses that frame's time.
   struct key_press {
