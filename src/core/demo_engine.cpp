@@ -107,7 +107,7 @@ bool demo_engine::load_demo() {
 
 script_outcome demo_engine::run_demo_script(const std::string& source, const std::string& name) {
   const script_outcome outcome = script_engine_call(script_ready, source.c_str(), script_budget::start_up);
-  if (outcome == script_outcome::timed_out) report_script_timeout(name, script_budget::start_up);
+  report_script_limit(name, outcome, script_budget::start_up);
   return outcome;
 }
 

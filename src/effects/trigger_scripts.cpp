@@ -110,10 +110,8 @@ bool run_trigger_script(const bool* script_ready, trigger_scripts& scripts, trig
   const script_outcome outcome = script_engine_call(ready, parts.text.c_str(), budget);
   if (outcome == script_outcome::ran) return true;
   if (outcome == script_outcome::stopped) return false;
-  if (outcome == script_outcome::timed_out) {
-    if (dropped != nullptr) *dropped = true;
-    report_script_timeout(script_name(parts.file, parts.place, parts.key), budget);
-  }
+  if (report_script_limit(script_name(parts.file, parts.place, parts.key), outcome, budget) && dropped != nullptr)
+    *dropped = true;
   show_error_box(failure_text);
   return false;
 }

@@ -5,8 +5,10 @@
 // once when the program has been asked to stop (Ctrl-C, `kill`).
 //
 // Duktape's executor asks the check every few hundred thousand bytecode
-// instructions. Regular expressions and a few built-ins (Array sort, JSON)
-// run to their end without asking it.
+// instructions. A built-in function (a regular expression, indexOf or join
+// over a huge array, sort, JSON) runs to its end without asking it, so the
+// check is asked once more when the call returns: a call that returned
+// past its deadline ran past it all the same.
 
 enum class script_budget {
   start_up,   // onLoad and onStart, of the demo and of its items
@@ -29,7 +31,14 @@ void script_watchdog_set_stop_query(bool (*stop_requested)());
 bool script_watchdog_stop_requested();
 
 // Around one call: arms the deadline of `budget` from now, and afterwards
-// says what ended the call, if the check did.
-enum class script_watchdog_verdict { none, timed_out, stopped };
+// says what ended the call, if the check did, or what the check says of a
+// call that returned late or during a stop request. A script whose
+// allocation went past the script memory limit (script_memory.h) is ended
+// the same way.
+enum class script_watchdog_verdict { none, timed_out, stopped, out_of_memory };
 void script_watchdog_arm(script_budget budget);
 script_watchdog_verdict script_watchdog_disarm();
+bool script_watchdog_armed();
+// Ends the armed call at the check's next question; nothing when none is
+// armed or the call is ending already.
+void script_watchdog_end_call(script_watchdog_verdict verdict);

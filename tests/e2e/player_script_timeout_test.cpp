@@ -265,7 +265,7 @@ TEST(script_timeout_option, anything_but_a_positive_finite_number_of_seconds_is_
       EXPECT_EQ(player.exit_status(), 2);
       EXPECT_EQ(player.stdout_text(), "") << "nothing played";
       EXPECT_EQ(player.stderr_text(),
-                std::string("kestrune: --script-timeout: --script-timeout wants a number of seconds above 0, got ") +
+                std::string("kestrune: --script-timeout: wants a number of seconds above 0, got ") +
                     value + "\nRun 'kestrune --help' for the commands and their options.\n");
     }
   }
