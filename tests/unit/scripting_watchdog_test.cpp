@@ -24,6 +24,10 @@ bool stop_query() {
   return false;
 }
 
+// A stop request that arrives at `stop_time`, whoever asks.
+std::chrono::steady_clock::time_point stop_time;
+bool stop_after_a_moment() { return std::chrono::steady_clock::now() >= stop_time; }
+
 class script_watchdog : public scripting_fixture {
  protected:
   void SetUp() override {
@@ -79,6 +83,38 @@ TEST_F(script_watchdog, a_call_past_its_budget_is_ended_whatever_the_script_does
     EXPECT_EQ(output, "") << "no script code runs once the call is ended";
     EXPECT_EQ(eval("1 + 1"), "2");
   }
+}
+
+// A built-in function runs to its end between two of the executor's
+// checks; the call is judged when it returns, so one that returned past
+// its budget is past it all the same. Each case takes about a second here,
+// well past the budget of 0.2 s.
+TEST_F(script_watchdog, a_built_in_that_returns_past_the_budget_counts_as_past_it) {
+  const char* const slow_built_ins[] = {
+      "Array.prototype.indexOf.call({length: 6000000}, 1);",
+      "new Array(5000000).join('');",
+      "/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaa!');",
+  };
+  for (const char* source : slow_built_ins) {
+    SCOPED_TRACE(source);
+    const auto [outcome, seconds] = timed_call(source, script_budget::per_frame);
+    EXPECT_EQ(outcome, script_outcome::timed_out) << "took " << seconds << " s";
+    EXPECT_GE(seconds, 0.2);
+    EXPECT_EQ(eval("1 + 1"), "2");
+  }
+}
+
+// A stop request that arrives while a built-in runs is seen when it
+// returns: the call is stopped, not reported as run.
+TEST_F(script_watchdog, a_stop_request_during_a_built_in_is_seen_when_it_returns) {
+  script_watchdog_set_limits({60.0, 60.0});
+  stop_time = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  script_watchdog_set_stop_query(stop_after_a_moment);
+  const auto [outcome, seconds] =
+      timed_call("Array.prototype.indexOf.call({length: 6000000}, 1);", script_budget::per_frame);
+  EXPECT_EQ(outcome, script_outcome::stopped) << "took " << seconds << " s";
+  script_watchdog_set_stop_query(stop_query);
+  EXPECT_EQ(eval("'again'"), "again");
 }
 
 TEST_F(script_watchdog, calls_within_their_budget_and_failures_keep_their_outcome) {
