@@ -49,6 +49,7 @@ const char* const script_out_of_memory =
 const char* const script_out_of_memory_dropped =
     "SCRIPTING ENGINE ERROR: %s ran out of memory: the script memory limit is %g MiB; the demo goes on "
     "without it\n";
+const char* const script_error = "error";
 const char* const inline_script = "inline script";
 
 }  // namespace effect_messages

@@ -45,6 +45,8 @@ extern const char* const script_dropped;
 // name and the limit in MiB.
 extern const char* const script_out_of_memory;
 extern const char* const script_out_of_memory_dropped;
+// The word between a failed script's place and its error.
+extern const char* const script_error;
 // The name of an inline script whose place is unknown.
 extern const char* const inline_script;
 
