@@ -47,3 +47,10 @@ void report_script_failure(const std::string& line) {
   }
   std::cerr << line << std::endl;
 }
+
+void report_failure_of(const script_text& script, const std::string& place, const std::string& source,
+                       std::uint64_t failures_before) {
+  const script_failure& failure = script_engine_last_failure();
+  if (failure.count == failures_before || failure.source != source) return;
+  report_script_failure(script_error(script, place, failure));
+}

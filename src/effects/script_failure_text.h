@@ -37,3 +37,8 @@ std::string script_error(const script_text& script, const std::string& place, co
 using script_failure_handler = std::function<void(const std::string& line)>;
 void set_script_failure_handler(script_failure_handler handler);
 void report_script_failure(const std::string& line);
+// Reports why `source` failed, when the engine's last failure is a failure
+// of it since the count was `failures_before` (a run with the engine not
+// ready fails without one, and without a line).
+void report_failure_of(const script_text& script, const std::string& place, const std::string& source,
+                       std::uint64_t failures_before);

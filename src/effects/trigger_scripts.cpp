@@ -103,14 +103,7 @@ trigger_parts parts_of(const trigger_scripts& scripts, trigger_kind kind) {
           inline_of(scripts, scripts.after_render, scripts.inline_after_render), scripts.after_render_lines};
 }
 
-// The line that says why the script failed, when the failure is its own
-// (a run with the engine not ready fails without one).
-void report_failure_reason(const trigger_parts& parts, std::uint64_t failures_before) {
-  const script_failure& failure = script_engine_last_failure();
-  if (failure.count == failures_before || failure.source != parts.text) return;
-  const script_text script{parts.key, parts.inline_text, parts.file, parts.file_lines};
-  report_script_failure(script_error(script, parts.place, failure));
-}
+
 
 // Null for the scripts that are not run per frame.
 bool* dropped_flag(trigger_scripts& scripts, trigger_kind kind) {
@@ -137,7 +130,10 @@ bool run_trigger_script(const bool* script_ready, trigger_scripts& scripts, trig
   const script_outcome outcome = script_engine_call(ready, parts.text.c_str(), budget);
   if (outcome == script_outcome::ran) return true;
   if (outcome == script_outcome::stopped) return false;
-  if (outcome == script_outcome::failed) report_failure_reason(parts, failures_before);
+  if (outcome == script_outcome::failed) {
+    report_failure_of({parts.key, parts.inline_text, parts.file, parts.file_lines}, parts.place, parts.text,
+                      failures_before);
+  }
   if (report_script_limit(script_name(parts.file, parts.place, parts.key), outcome, budget) && dropped != nullptr)
     *dropped = true;
   show_error_box(failure_text);

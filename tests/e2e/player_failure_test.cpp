@@ -151,14 +151,19 @@ TEST_F(player_failure, fatal_errors_show_their_box_after_the_output_before_them)
   }
 }
 
-TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_only) {
+// The player's own report stays on standard output; standard error says
+// why, as for any failed script.
+TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_and_say_why_on_standard_error) {
   struct script_case {
     const char* on_load;
     const char* engine_line;  // the script engine's own report, if any
+    const char* reason;       // standard error
   };
   const script_case cases[] = {
-      {"print('unclosed';", "SCRIPTING ENGINE ERROR:  - syntax error - "},
-      {"no_such_function();", nullptr},
+      {"print('unclosed';", "SCRIPTING ENGINE ERROR:  - syntax error - ",
+       "data/demo.json:1: error: onLoad: SyntaxError: parse error\n"},
+      {"no_such_function();", nullptr,
+       "data/demo.json:1: error: onLoad: ReferenceError: identifier 'no_such_function' undefined\n"},
   };
   for (const script_case& c : cases) {
     SCOPED_TRACE(c.on_load);
@@ -177,7 +182,9 @@ TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_on
       rest = rest.substr(rest.find('\n') + 1);
     }
     EXPECT_EQ(rest, "SCRIPT CONFIG::ONLOAD failed to execute\n<eod>\n");
-    EXPECT_TRUE(player.stderr_text().empty()) << player.stderr_text();
+    if (!windows_player()) {
+      EXPECT_EQ(player.stderr_text(), c.reason);
+    }
   }
 }
 
@@ -280,6 +287,7 @@ TEST_F(player_failure, a_failing_item_script_says_why_on_standard_error_before_i
   folder.write("data/unclosed.js", "print('fine');\nprint('unclosed';\n");
   struct failing_script {
     const char* name;
+    std::string configuration;  // keys added to the configuration
     std::string entry;
     std::string reason;  // the line on standard error
     const char* box;
@@ -288,20 +296,22 @@ TEST_F(player_failure, a_failing_item_script_says_why_on_standard_error_before_i
     return geometry_entry("item", 0, 1, 0, 0, 1, R"("triggers": { )" + triggers + " }");
   };
   const failing_script cases[] = {
-      {"an undeclared track in a single-shader onStart",
+      {"an undeclared track in a single-shader onStart", "",
        single_shader_entry("item", 0, 1, "data/red.fs", R"("triggers": { "onStart": "getTrack('nope');" })"),
        "data/demo.json:1: error: onStart: ReferenceError: getTrack: \"nope\" is not a declared sync track",
        "SCRIPT GEOMETRY::ONSTART failed to execute"},
-      {"a runaway recursion in a geometry onStart file", geometry_with(R"("onStartSrc": "data/recurse.js")"),
+      {"a runaway recursion in a geometry onStart file", "", geometry_with(R"("onStartSrc": "data/recurse.js")"),
        "data/recurse.js:2: error: RangeError: callstack limit", "SCRIPT GEOMETRY::ONSTART failed to execute"},
-      {"an error thrown in an included file", geometry_with(R"("onStart": "print('a');", "onStartSrc": "data/boom.js")"),
+      {"an error thrown in an included file", "", geometry_with(R"("onStart": "print('a');", "onStartSrc": "data/boom.js")"),
        "data/lib.js:3: error: Error: boom", "SCRIPT GEOMETRY::ONSTART failed to execute"},
-      {"a script file that does not parse", geometry_with(R"("beforeRenderSrc": "data/unclosed.js")"),
+      {"a script file that does not parse", "", geometry_with(R"("beforeRenderSrc": "data/unclosed.js")"),
        "data/unclosed.js:2: error: SyntaxError: ", "SCRIPT GEOMETRY::BEFORERENDER failed to execute"},
+      {"the demo's own onStart", R"("onStartSrc": "data/boom.js")", red_item(), "data/lib.js:3: error: Error: boom",
+       "SCRIPT CONFIG::ONSTART failed to execute"},
   };
   for (const failing_script& c : cases) {
     SCOPED_TRACE(c.name);
-    folder.write("data/demo.json", description(config(), tone_assets, c.entry));
+    folder.write("data/demo.json", description(config(c.configuration), tone_assets, c.entry));
     if (!windows_player()) {
       player_process capture(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
                              {"capture", ".", "-o", "frames/%02d.png", "--to", "0.05"});
