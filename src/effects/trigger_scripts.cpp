@@ -103,8 +103,6 @@ trigger_parts parts_of(const trigger_scripts& scripts, trigger_kind kind) {
           inline_of(scripts, scripts.after_render, scripts.inline_after_render), scripts.after_render_lines};
 }
 
-
-
 // Null for the scripts that are not run per frame.
 bool* dropped_flag(trigger_scripts& scripts, trigger_kind kind) {
   if (kind == trigger_kind::before_render) return &scripts.before_render_dropped;
