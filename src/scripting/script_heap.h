@@ -33,6 +33,7 @@ struct script_memory_data {
   std::uint64_t refusals = 0;
   std::size_t refused_size = 0;  // the request refused last
   int refusals_in_a_row = 0;     // of that request, Duktape's tries of it
+  std::uint32_t allocations_since_clock = 0;
 };
 extern script_memory_data script_memory_state;
 // What the last failed run said (see script_engine_last_failure).

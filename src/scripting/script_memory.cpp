@@ -22,6 +22,11 @@ constexpr int last_refusal = 10;
 
 constexpr double bytes_per_mib = 1024.0 * 1024.0;
 
+// Asking the clock costs about as much as an allocation; every so many of
+// them it is nothing, and a built-in that allocates still stops within a
+// millisecond or so of its deadline.
+constexpr std::uint32_t allocations_per_clock_check = 1024;
+
 char* block_of(void* ptr) { return static_cast<char*>(ptr) - header_size; }
 
 std::size_t size_of(void* ptr) {
@@ -39,7 +44,16 @@ void* user_part(void* block, std::size_t size) {
 // one block; a refusal is counted, and its last try ends the script.
 bool may_grow(std::size_t old_size, std::size_t new_size) {
   script_memory_data& memory = script_memory_state;
-  if (new_size <= old_size || !script_watchdog_armed()) return true;
+  // Read in place: this runs for every allocation of a script.
+  const script_watchdog_data& watchdog = script_watchdog_state;
+  if (new_size <= old_size || !watchdog.armed) return true;
+  // A call that is ending gets nothing more: the built-in it is in fails,
+  // and the executor's check ends the script at its next instruction.
+  if (watchdog.verdict != script_watchdog_verdict::none) return false;
+  if (++memory.allocations_since_clock >= allocations_per_clock_check) {
+    memory.allocations_since_clock = 0;
+    if (script_watchdog_ending(true)) return false;
+  }
   const std::size_t others = memory.used_bytes - old_size;
   if (others <= memory.limit_bytes && new_size <= memory.limit_bytes - others) {
     if (new_size == memory.refused_size) memory.refusals_in_a_row = 0;

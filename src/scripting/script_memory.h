@@ -5,7 +5,9 @@
 // answers a refusal by collecting garbage and trying again; a request that
 // is still refused after its last try is the script running out of memory,
 // and the call ends at once, as one past its time limit does (its verdict
-// is script_watchdog_verdict::out_of_memory).
+// is script_watchdog_verdict::out_of_memory). While a call is ending (past
+// its deadline, stopped), every allocation is refused, so that a built-in
+// that allocates as it goes ends with it.
 //
 // The engine's own set-up (the heap, the natives, compiling a source) is
 // counted but never refused, and an allocation the system itself refuses

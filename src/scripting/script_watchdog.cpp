@@ -74,6 +74,13 @@ script_watchdog_verdict script_watchdog_disarm() {
 
 bool script_watchdog_armed() { return script_watchdog_state.armed; }
 
+bool script_watchdog_ending(bool ask_clock) {
+  script_watchdog_data& state = script_watchdog_state;
+  if (!state.armed) return false;
+  if (state.verdict != script_watchdog_verdict::none) return true;
+  return ask_clock && judge(state) != script_watchdog_verdict::none;
+}
+
 void script_watchdog_end_call(script_watchdog_verdict verdict) {
   script_watchdog_data& state = script_watchdog_state;
   if (state.armed && state.verdict == script_watchdog_verdict::none) state.verdict = verdict;

@@ -5,10 +5,12 @@
 // once when the program has been asked to stop (Ctrl-C, `kill`).
 //
 // Duktape's executor asks the check every few hundred thousand bytecode
-// instructions. A built-in function (a regular expression, indexOf or join
-// over a huge array, sort, JSON) runs to its end without asking it, so the
-// check is asked once more when the call returns: a call that returned
-// past its deadline ran past it all the same.
+// instructions, and the script heap's allocator every thousand or so
+// allocations (script_memory.h), which ends a built-in that allocates as it
+// goes (join, a backtracking regular expression). A built-in that allocates
+// nothing (a string search) runs to its end without asking it, so the check
+// is asked once more when the call returns: a call that returned past its
+// deadline ran past it all the same.
 
 enum class script_budget {
   start_up,   // onLoad and onStart, of the demo and of its items
@@ -39,6 +41,11 @@ enum class script_watchdog_verdict { none, timed_out, stopped, out_of_memory };
 void script_watchdog_arm(script_budget budget);
 script_watchdog_verdict script_watchdog_disarm();
 bool script_watchdog_armed();
+// The check asked from the script heap's allocator, so that a built-in that
+// allocates as it goes (join, indexOf over an object, string building) is
+// cut short too: true when the armed call is ending. `ask_clock` false
+// answers only from what the check has said already.
+bool script_watchdog_ending(bool ask_clock);
 // Ends the armed call at the check's next question; nothing when none is
 // armed or the call is ending already.
 void script_watchdog_end_call(script_watchdog_verdict verdict);

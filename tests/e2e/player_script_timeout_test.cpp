@@ -154,14 +154,20 @@ TEST_F(script_timeout, a_stop_signal_ends_a_runaway_script_and_the_demo_at_once)
     const char* name;
     const char* command;
     const char* trigger;
+    const char* script;
   };
-  const signal_case cases[] = {{SIGINT, "SIGINT in beforeRender", "play", "beforeRender"},
-                               {SIGTERM, "SIGTERM in onLoad", "play", "onLoad"},
-                               {SIGINT, "SIGINT in beforeRender of watch", "watch", "beforeRender"}};
+  // A built-in that would run for a minute is no slower to stop.
+  const char* const in_built_in = "print('spinning'); Array.prototype.indexOf.call({length: 300000000}, 1);";
+  const signal_case cases[] = {{SIGINT, "SIGINT in beforeRender", "play", "beforeRender", runaway_inline},
+                               {SIGTERM, "SIGTERM in onLoad", "play", "onLoad", runaway_inline},
+                               {SIGINT, "SIGINT in beforeRender of watch", "watch", "beforeRender", runaway_inline},
+                               {SIGINT, "SIGINT in a built-in", "play", "beforeRender", in_built_in}};
   for (const signal_case& s : cases) {
     SCOPED_TRACE(s.name);
     folder.write("data/demo.json",
-                 demo_lines("", single_shader_entry("item", 0, 600, "data/red.fs", triggers(inline_key(s.trigger)))));
+                 demo_lines("", single_shader_entry("item", 0, 600, "data/red.fs",
+                                                    triggers(std::string(", \"") + s.trigger + "\": \"" + s.script +
+                                                             "\""))));
     player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
                           {s.command, ".", "--script-timeout", "600"});
     ASSERT_TRUE(player.wait_for_line(spinning, 30)) << player.stdout_text();
@@ -241,16 +247,19 @@ TEST_F(script_timeout, watch_keeps_the_last_good_version_when_an_edited_script_r
   EXPECT_EQ(watch.exit_status(), 0);
 }
 
-// A built-in runs to its end between the engine's checks; the call is
-// judged when it returns, so one that returns past its limit is named and
-// dropped as a runaway loop is. Each built-in takes about a second here,
-// far past the limit of 0.2 s.
-TEST_F(script_timeout, a_slow_built_in_that_returns_past_the_limit_is_named_and_dropped) {
+// A built-in function runs between the engine's checks: one that allocates
+// as it goes (the three of the issue that made a capture take 99 s for
+// three frames) is cut short at the limit, and one that does not (a search
+// that compares in place) is judged when it returns. Either way it is named
+// once and dropped as a runaway loop is. Each would take at least a second
+// here, far past the limit of 0.2 s.
+TEST_F(script_timeout, a_slow_built_in_is_named_and_dropped_at_its_limit_or_when_it_returns) {
   if (windows_player()) GTEST_SKIP() << "capture is Linux-only";
   const char* const slow_built_ins[] = {
-      "Array.prototype.indexOf.call({length: 6000000}, 1);",
-      "new Array(5000000).join('');",
-      "/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaa!');",
+      "var hay = 'a'.repeat(1000000), needle = 'a'.repeat(60000) + 'b'; hay.indexOf(needle);",
+      "Array.prototype.indexOf.call({length: 300000000}, 1);",
+      "new Array(30000000).join('');",
+      "/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaa!');",
   };
   for (const char* built_in : slow_built_ins) {
     SCOPED_TRACE(built_in);
@@ -258,17 +267,19 @@ TEST_F(script_timeout, a_slow_built_in_that_returns_past_the_limit_is_named_and_
     folder.write("data/demo.json", demo_lines("", single_shader_entry("item", 0, 1, "data/red.fs",
                                                                       R"("triggers": { "beforeRender": ")" + script +
                                                                           "\" }")));
+    const clock_type::time_point began = clock_type::now();
     player_process capture(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
                            {"capture", ".", "-o", "frames/%02d.png", "--fps", "10", "--to", "0.5", "--size",
                             "64x48", "--script-timeout", "0.2"});
     ASSERT_TRUE(capture.wait_exit(120)) << capture.stdout_text() << capture.stderr_text();
+    EXPECT_LT(seconds_since(began), 30.0) << "a built-in ran to its end, frame after frame";
     EXPECT_EQ(capture.exit_status(), 0) << capture.stderr_text();
     const std::string out = capture.stdout_text();
     EXPECT_EQ(count_of(out, "SCRIPTING ENGINE ERROR: data/demo.json:4 (beforeRender) ran past its time limit of "
                             "0.2 s; the demo goes on without it\n"),
               1)
         << out;
-    EXPECT_EQ(count_of(out, "Scripting Engine: returned\n"), 1) << "the hook is not run again: " << out;
+    EXPECT_LE(count_of(out, "Scripting Engine: returned\n"), 1) << "the hook is not run again: " << out;
     EXPECT_NE(capture.stderr_text().find("SCRIPT SINGLE::BEFORERENDER failed to execute"), std::string::npos)
         << capture.stderr_text();
   }
