@@ -4,6 +4,7 @@ kestrune_add_test(scripting_unit_tests
     unit/scripting_engine_test.cpp
     unit/scripting_geometry_test.cpp
     unit/scripting_watchdog_test.cpp
+    unit/scripting_memory_test.cpp
   MODULES scripting)
 
 kestrune_add_test(scripting_gl_tests

@@ -25,7 +25,9 @@ inline constexpr const char* dir_help = "The demo's folder: data/demo.json, or d
 inline constexpr const char* script_timeout_help =
     "Time limit of every script call, in seconds (default: 1 for beforeRender and afterRender, "
     "10 for onLoad and onStart)";
-inline constexpr const char* bad_script_timeout = "--script-timeout wants a number of seconds above 0, got ";
+inline constexpr const char* bad_script_timeout = "wants a number of seconds above 0, got ";
+inline constexpr const char* script_memory_help = "Memory limit of the scripts, in MiB (default: 512)";
+inline constexpr const char* bad_script_memory = "wants a number of MiB above 0, got ";
 
 // check
 inline constexpr const char* check_help =

@@ -16,7 +16,7 @@
 #include "cli/cli_texts.h"
 #include "cli/command.h"
 #include "cli/command_line.h"
-#include "cli/script_timeout_option.h"
+#include "cli/script_limit_options.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int capture_demo(capture_options options) {
 void register_capture_command(CLI::App& app, command_action& chosen) {
   auto options = std::make_shared<capture_options>();
   auto size = std::make_shared<std::string>();
-  auto timeout = std::make_shared<script_timeout_choice>();
+  auto limits = std::make_shared<script_limits_choice>();
   CLI::App* capture = app.add_subcommand("capture", cli_texts::capture_help);
   capture->add_option("DIR", options->folder, cli_texts::dir_help)->check(check_folder_argument);
   capture->add_option("-o,--output", options->output, cli_texts::capture_output_help)
@@ -61,14 +61,14 @@ void register_capture_command(CLI::App& app, command_action& chosen) {
   capture->add_option("--to", options->to, cli_texts::capture_to_help)
       ->check(seconds_argument(latest_capture_time));
   capture->add_option("--crf", options->crf, cli_texts::capture_crf_help)->check(CLI::Range(0, 51));
-  add_script_timeout_option(*capture, timeout);
-  capture->callback([&chosen, options, size, capture, timeout] {
+  add_script_limit_options(*capture, limits);
+  capture->callback([&chosen, options, size, capture, limits] {
     if (!size->empty()) parse_frame_size(*size, options->width, options->height);
     if (capture->count("--to") > 0 && options->from >= options->to) {
       throw CLI::ValidationError(cli_texts::capture_empty_range);
     }
-    chosen = [options, timeout] {
-      apply_script_timeout(*timeout);
+    chosen = [options, limits] {
+      apply_script_limits(*limits);
       return capture_demo(*options);
     };
   });

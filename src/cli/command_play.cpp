@@ -11,7 +11,7 @@
 #include "cli/cli_texts.h"
 #include "cli/command.h"
 #include "cli/command_line.h"
-#include "cli/script_timeout_option.h"
+#include "cli/script_limit_options.h"
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
 #include "core/stop_signals.h"
@@ -54,13 +54,13 @@ void register_play_command(CLI::App& app, command_action& chosen) {
   });
 
   auto folder = std::make_shared<std::string>();
-  auto timeout = std::make_shared<script_timeout_choice>();
+  auto limits = std::make_shared<script_limits_choice>();
   CLI::App* play = app.add_subcommand("play", cli_texts::play_help);
   add_folder_option(*play, *folder);
-  add_script_timeout_option(*play, timeout);
-  play->callback([&chosen, folder, timeout] {
-    chosen = [folder, timeout] {
-      apply_script_timeout(*timeout);
+  add_script_limit_options(*play, limits);
+  play->callback([&chosen, folder, limits] {
+    chosen = [folder, limits] {
+      apply_script_limits(*limits);
       return play_demo_in(*folder);
     };
   });

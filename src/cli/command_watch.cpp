@@ -13,7 +13,7 @@
 #include "cli/cli_texts.h"
 #include "cli/command.h"
 #include "cli/command_line.h"
-#include "cli/script_timeout_option.h"
+#include "cli/script_limit_options.h"
 #include "core/stop_signals.h"
 #include "watch/watch_session.h"
 #include "watch/watch_transport.h"
@@ -61,7 +61,7 @@ int watch_demo(const watch_arguments& arguments) {
 
 void register_watch_command(CLI::App& app, command_action& chosen) {
   auto arguments = std::make_shared<watch_arguments>();
-  auto timeout = std::make_shared<script_timeout_choice>();
+  auto limits = std::make_shared<script_limits_choice>();
   CLI::App* watch = app.add_subcommand("watch", cli_texts::watch_help);
   watch->add_option("DIR", arguments->folder, cli_texts::dir_help)->check(check_folder_argument);
   watch->add_option("--window", arguments->window, cli_texts::watch_window_help)
@@ -72,11 +72,11 @@ void register_watch_command(CLI::App& app, command_action& chosen) {
   CLI::Option* sync = watch->add_option("--sync", arguments->sync_address, cli_texts::watch_sync_help)
                           ->expected(0, 1)
                           ->check(check_sync_address);
-  add_script_timeout_option(*watch, timeout);
-  watch->callback([&chosen, arguments, timeout, sync] {
+  add_script_limit_options(*watch, limits);
+  watch->callback([&chosen, arguments, limits, sync] {
     arguments->sync = sync->count() > 0;
-    chosen = [arguments, timeout] {
-      apply_script_timeout(*timeout);
+    chosen = [arguments, limits] {
+      apply_script_limits(*limits);
       return watch_demo(*arguments);
     };
   });

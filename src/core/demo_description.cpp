@@ -60,11 +60,16 @@ std::string demo_script_name(const Json::Value* inline_text, const Json::Value* 
 }
 
 // The text of a script resource appended to a demo script: a newline, then
-// the resource's expanded text.
-void append_script_file(std::string& script, const Json::Value* name, demo_filesystem& reader) {
+// the resource's expanded text. `origin` keeps where each part came from.
+void append_script_file(std::string& script, const Json::Value* inline_text, const Json::Value* name,
+                        demo_filesystem& reader, demo_script_origin& origin) {
+  origin = demo_script_origin{};
+  origin.inline_text = script;
+  if (inline_text != nullptr) origin.place = script_place_of(*inline_text);
   if (name == nullptr) return;
+  origin.file = name->asString();
   script += '\n';
-  script += read_with_includes(name->asString(), reader);
+  script += read_with_includes(origin.file, reader, origin.file_lines);
 }
 
 // While an author tool listens, every broken element is reported and the
@@ -198,9 +203,9 @@ bool parse_configuration(const Json::Value& description, demo_engine& engine,
 
   if (default_music != nullptr) engine.default_music = default_music->asString();
   if (on_load != nullptr) engine.on_load = on_load->asString();
-  append_script_file(engine.on_load, on_load_src, reader);
+  append_script_file(engine.on_load, on_load, on_load_src, reader, engine.on_load_origin);
   if (on_start != nullptr) engine.on_start = on_start->asString();
-  append_script_file(engine.on_start, on_start_src, reader);
+  append_script_file(engine.on_start, on_start, on_start_src, reader, engine.on_start_origin);
   engine.on_load_name = demo_script_name(on_load, on_load_src, "onLoad");
   engine.on_start_name = demo_script_name(on_start, on_start_src, "onStart");
   return result;

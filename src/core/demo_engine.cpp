@@ -14,6 +14,7 @@
 #include "core/gl_window.h"
 #include "core/glfw_reason.h"
 #include "core/stop_signals.h"
+#include "effects/script_failure_text.h"
 #include "effects/script_places.h"
 #include "resources/error_box.h"
 #include "scripting/script_engine.h"
@@ -85,7 +86,7 @@ bool demo_engine::load_demo() {
   if (stop_signal_received()) return false;
   if (!load_sync_tracks()) return false;
   if (!on_load.empty()) {
-    const script_outcome outcome = run_demo_script(on_load, on_load_name);
+    const script_outcome outcome = run_demo_script(on_load, on_load_name, on_load_origin, "onLoad");
     if (outcome == script_outcome::stopped) return false;
     if (outcome != script_outcome::ran) {
       std::cout << core_texts::on_load_failed << '\n' << std::flush;
@@ -105,9 +106,15 @@ bool demo_engine::load_demo() {
   return !stop_signal_received();
 }
 
-script_outcome demo_engine::run_demo_script(const std::string& source, const std::string& name) {
+script_outcome demo_engine::run_demo_script(const std::string& source, const std::string& name,
+                                            const demo_script_origin& origin, const char* key) {
+  const std::uint64_t failures_before = script_engine_last_failure().count;
   const script_outcome outcome = script_engine_call(script_ready, source.c_str(), script_budget::start_up);
-  if (outcome == script_outcome::timed_out) report_script_timeout(name, script_budget::start_up);
+  report_script_limit(name, outcome, script_budget::start_up);
+  if (outcome == script_outcome::failed) {
+    report_failure_of({key, origin.inline_text, origin.file, origin.file_lines}, origin.place, source,
+                      failures_before);
+  }
   return outcome;
 }
 

@@ -17,6 +17,7 @@
 #include "core/flow_item.h"
 #include "resources/demo_filesystem.h"
 #include "resources/error_box.h"
+#include "resources/source_map.h"
 #include "spectrum/music_spectrum.h"
 #include "sync/sync_tracks.h"
 
@@ -34,6 +35,15 @@ struct description_settings {
   bool pre_load_all = true;
 };
 
+// One of the demo's own scripts as the description gives it: the inline
+// text, its place and the script file appended to it.
+struct demo_script_origin {
+  std::string inline_text;
+  std::string place;
+  std::string file;
+  source_map file_lines;
+};
+
 // Everything else reading the description fills in, and the time line built
 // from it: a reload reads into a fresh one and keeps the old one aside until
 // the new text has been read.
@@ -45,6 +55,9 @@ struct description_content {
   // description.
   std::string on_load_name;
   std::string on_start_name;
+  // Where each was written, for the line that says why it failed.
+  demo_script_origin on_load_origin;
+  demo_script_origin on_start_origin;
   Json::Value description;
   // Items point at these assets: the list is only ever moved as a whole.
   std::vector<texture_asset> textures;
@@ -297,7 +310,8 @@ private:
   bool fatal_error(const char* message);
   // The demo's onLoad or onStart against the start-up time limit; a run
   // past it gets its line, naming the script.
-  script_outcome run_demo_script(const std::string& source, const std::string& name);
+  script_outcome run_demo_script(const std::string& source, const std::string& name,
+                                 const demo_script_origin& origin, const char* key);
   bool preload();
   void activate_items(float demo_time);
   flow_item* item_drawn_at(float demo_time);

@@ -91,7 +91,7 @@ bool demo_engine::prepare_time_line() {
 
 bool demo_engine::start_demo() {
   if (on_start.empty()) return true;
-  const script_outcome outcome = run_demo_script(on_start, on_start_name);
+  const script_outcome outcome = run_demo_script(on_start, on_start_name, on_start_origin, "onStart");
   // Ended by a stop request: the demo ends, with nothing to report.
   if (outcome == script_outcome::stopped) return false;
   return outcome == script_outcome::ran || fatal_error(core_texts::on_start_failed);

@@ -44,6 +44,12 @@ const script_failure_texts layers_failures = {
 const char* const script_timed_out = "SCRIPTING ENGINE ERROR: %s ran past its time limit of %g s\n";
 const char* const script_dropped =
     "SCRIPTING ENGINE ERROR: %s ran past its time limit of %g s; the demo goes on without it\n";
+const char* const script_out_of_memory =
+    "SCRIPTING ENGINE ERROR: %s ran out of memory: the script memory limit is %g MiB\n";
+const char* const script_out_of_memory_dropped =
+    "SCRIPTING ENGINE ERROR: %s ran out of memory: the script memory limit is %g MiB; the demo goes on "
+    "without it\n";
+const char* const script_error = "error";
 const char* const inline_script = "inline script";
 
 }  // namespace effect_messages

@@ -41,6 +41,12 @@ extern const script_failure_texts layers_failures;
 // the effect drops.
 extern const char* const script_timed_out;
 extern const char* const script_dropped;
+// The same for a script that went past the script memory limit, with its
+// name and the limit in MiB.
+extern const char* const script_out_of_memory;
+extern const char* const script_out_of_memory_dropped;
+// The word between a failed script's place and its error.
+extern const char* const script_error;
 // The name of an inline script whose place is unknown.
 extern const char* const inline_script;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "effects/effect_messages.h"
+#include "scripting/script_memory.h"
 
 namespace {
 
@@ -26,9 +27,17 @@ std::string script_name(const std::string& file, const std::string& place, const
 
 // Written like the engine's own error lines, flushed so that it keeps its
 // place among them and the box's text on standard error.
-void report_script_timeout(const std::string& name, script_budget budget) {
+bool report_script_limit(const std::string& name, script_outcome outcome, script_budget budget) {
   const bool per_frame = budget == script_budget::per_frame;
-  std::printf(per_frame ? effect_messages::script_dropped : effect_messages::script_timed_out, name.c_str(),
-              script_watchdog_seconds(budget));
+  if (outcome == script_outcome::timed_out) {
+    std::printf(per_frame ? effect_messages::script_dropped : effect_messages::script_timed_out, name.c_str(),
+                script_watchdog_seconds(budget));
+  } else if (outcome == script_outcome::out_of_memory) {
+    std::printf(per_frame ? effect_messages::script_out_of_memory_dropped : effect_messages::script_out_of_memory,
+                name.c_str(), script_memory_limit_mib());
+  } else {
+    return false;
+  }
   std::fflush(stdout);
+  return true;
 }

@@ -9,7 +9,7 @@
 
 #include <json/value.h>
 
-#include "scripting/script_watchdog.h"
+#include "scripting/script_engine.h"
 
 // "file:line" of a value of the description being read; empty when unknown.
 using script_place_finder = std::function<std::string(const Json::Value& value)>;
@@ -22,6 +22,7 @@ std::string script_place_of(const Json::Value& value);
 // the script has one, else the inline text's place.
 std::string script_name(const std::string& file, const std::string& place, const char* trigger);
 // The one line, on standard output, for a script `name` that ran past the
-// limit of `budget`; a per-frame script is not run again, and the line says
-// so.
-void report_script_timeout(const std::string& name, script_budget budget);
+// time limit of `budget` or past the script memory limit; a per-frame
+// script is not run again, and the line says so. True when `outcome` is one
+// of those two, false (and nothing printed) for any other.
+bool report_script_limit(const std::string& name, script_outcome outcome, script_budget budget);

@@ -6,6 +6,7 @@
 #include <json/value.h>
 
 #include "effects/effect_messages.h"
+#include "resources/source_map.h"
 
 class demo_filesystem;
 
@@ -27,6 +28,13 @@ struct trigger_scripts {
   std::string inline_on_start;
   std::string inline_before_render;
   std::string inline_after_render;
+
+  // Where each line of each script file (with its includes) came from, so
+  // that a failure's line can be shown in the file the author wrote.
+  source_map on_load_lines;
+  source_map on_start_lines;
+  source_map before_render_lines;
+  source_map after_render_lines;
 
   // Where each inline text stands in the description ("data/demo.json:12"),
   // for the line that names a script which ran past its time limit; empty
@@ -55,8 +63,10 @@ void merge_trigger_scripts(trigger_scripts& scripts, const demo_filesystem& fs);
 // Runs one trigger script against its time limit (per frame for the render
 // scripts, start-up for the others): true when the text is empty, the
 // script was dropped or it ran; otherwise shows `failure_text` in the error
-// box and returns false. A script that ran past its limit first gets one
-// line that names it; a render script is then dropped. A script ended by a
+// box and returns false. A script that ran past its time or memory limit
+// first gets one line that names it; a render script is then dropped. A
+// script that threw or did not parse first gets the line that says why
+// (script_failure_text.h). A script ended by a
 // stop request fails without a message: the demo is ending.
 bool run_trigger_script(const bool* script_ready, trigger_scripts& scripts, trigger_kind kind,
                         const char* failure_text);

@@ -7,6 +7,7 @@
 #include "scripting/script_cache.h"
 #include "scripting/script_geometry.h"
 #include "scripting/script_heap.h"
+#include "scripting/script_memory.h"
 #include "scripting/script_messages.h"
 #include "scripting/script_natives.h"
 #include "scripting/script_syntax.h"
@@ -98,7 +99,8 @@ void report_parse_error(duk_context* ctx) {
 
 bool script_engine_init(bool& ready) {
   if (script_heap == nullptr) {
-    script_heap = duk_create_heap(nullptr, nullptr, nullptr, nullptr, fatal_handler);
+    script_heap = duk_create_heap(script_memory_alloc, script_memory_realloc, script_memory_free, nullptr,
+                                  fatal_handler);
     if (script_heap == nullptr) return false;
   }
   if (!register_natives(script_heap)) return false;
@@ -124,6 +126,7 @@ script_outcome script_engine_call(const bool& ready, const char* source, script_
     return script_outcome::failed;
   }
   duk_push_global_object(ctx);
+  const std::uint64_t refusals_before = script_memory_refusals();
   script_watchdog_arm(budget);
   const bool ran = duk_pcall_method(ctx, 0) == DUK_EXEC_SUCCESS;
   const script_watchdog_verdict verdict = script_watchdog_disarm();
@@ -133,7 +136,11 @@ script_outcome script_engine_call(const bool& ready, const char* source, script_
   // ended within its last instructions.
   if (verdict == script_watchdog_verdict::timed_out) return script_outcome::timed_out;
   if (verdict == script_watchdog_verdict::stopped) return script_outcome::stopped;
-  return ran ? script_outcome::ran : script_outcome::failed;
+  if (verdict == script_watchdog_verdict::out_of_memory) return script_outcome::out_of_memory;
+  if (ran) return script_outcome::ran;
+  // Duktape's "alloc failed" error after a refusal the count did not see
+  // as the last (a collection in between asked for other sizes).
+  return script_memory_refusals() != refusals_before ? script_outcome::out_of_memory : script_outcome::failed;
 }
 
 const script_failure& script_engine_last_failure() { return script_last_failure; }

@@ -18,10 +18,11 @@ bool script_engine_init(bool& ready);
 bool script_engine_run(const bool& ready, const char* source);
 
 // The same run against the deadline of `budget`, saying how it ended. A
-// call that ran past its deadline or was ended by a stop request prints
-// nothing: the caller knows the script's name. With a stop request already
-// made nothing runs.
-enum class script_outcome { ran, failed, timed_out, stopped };
+// call that ran past its deadline (or returned past it), that went past the
+// script memory limit or was ended by a stop request prints nothing: the
+// caller knows the script's name. With a stop request already made nothing
+// runs.
+enum class script_outcome { ran, failed, timed_out, stopped, out_of_memory };
 script_outcome script_engine_call(const bool& ready, const char* source, script_budget budget);
 
 // What the last run that failed (did not parse, or threw) said, for the

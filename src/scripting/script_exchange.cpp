@@ -14,4 +14,5 @@ std::vector<float> sync_track_values;
 duk_context* script_heap = nullptr;
 bool script_cache_enabled = true;
 script_watchdog_data script_watchdog_state;
+script_memory_data script_memory_state;
 script_failure script_last_failure;

@@ -50,9 +50,40 @@ void script_watchdog_arm(script_budget budget) {
   script_watchdog_state.armed = true;
 }
 
+namespace {
+
+// The verdict of the call running now, once the check has answered.
+script_watchdog_verdict judge(script_watchdog_data& state) {
+  if (state.verdict != script_watchdog_verdict::none) return state.verdict;
+  if (script_watchdog_stop_requested()) {
+    state.verdict = script_watchdog_verdict::stopped;
+  } else if (now_ns() >= state.deadline_ns) {
+    state.verdict = script_watchdog_verdict::timed_out;
+  }
+  return state.verdict;
+}
+
+}  // namespace
+
 script_watchdog_verdict script_watchdog_disarm() {
-  script_watchdog_state.armed = false;
-  return script_watchdog_state.verdict;
+  script_watchdog_data& state = script_watchdog_state;
+  const script_watchdog_verdict verdict = state.armed ? judge(state) : state.verdict;
+  state.armed = false;
+  return verdict;
+}
+
+bool script_watchdog_armed() { return script_watchdog_state.armed; }
+
+bool script_watchdog_ending(bool ask_clock) {
+  script_watchdog_data& state = script_watchdog_state;
+  if (!state.armed) return false;
+  if (state.verdict != script_watchdog_verdict::none) return true;
+  return ask_clock && judge(state) != script_watchdog_verdict::none;
+}
+
+void script_watchdog_end_call(script_watchdog_verdict verdict) {
+  script_watchdog_data& state = script_watchdog_state;
+  if (state.armed && state.verdict == script_watchdog_verdict::none) state.verdict = verdict;
 }
 
 // Once it has answered true it keeps answering true until the call is over:
@@ -60,14 +91,5 @@ script_watchdog_verdict script_watchdog_disarm() {
 extern "C" int kestrune_script_interrupt_check(void*) {
   script_watchdog_data& state = script_watchdog_state;
   if (!state.armed) return 0;
-  if (state.verdict != script_watchdog_verdict::none) return 1;
-  if (script_watchdog_stop_requested()) {
-    state.verdict = script_watchdog_verdict::stopped;
-    return 1;
-  }
-  if (now_ns() >= state.deadline_ns) {
-    state.verdict = script_watchdog_verdict::timed_out;
-    return 1;
-  }
-  return 0;
+  return judge(state) != script_watchdog_verdict::none ? 1 : 0;
 }

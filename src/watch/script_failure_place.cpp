@@ -1,17 +1,15 @@
 #include "watch/script_failure_place.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "core/core_texts.h"
 #include "core/flow_item.h"
 #include "effects/layers_state.h"
+#include "effects/script_failure_text.h"
 #include "effects/trigger_scripts.h"
 #include "resources/loose_file.h"
 #include "resources/resource_reader.h"
 #include "resources/source_map.h"
-#include "watch/watch_texts.h"
 
 namespace {
 
@@ -55,26 +53,15 @@ std::vector<const trigger_scripts*> trigger_sets(const flow_item& item) {
   return {};
 }
 
-std::string error_line(const std::string& file, std::int32_t line, const std::string& message) {
-  std::string text = file;
-  if (line > 0) text += ":" + std::to_string(line);
-  return text + ": " + watch_texts::error + ": " + message;
-}
-
 // The place of `line` of the text the engine ran: the inline text comes
 // first, then a newline and the file with its includes.
 std::string place_in(const script_parts& script, const flow_item& item,
                      const script_failure& failure, const source_map& file_lines) {
-  const auto inline_lines =
-      static_cast<std::int32_t>(std::count(script.inline_text.begin(), script.inline_text.end(), '\n')) + 1;
-  if (!script.file.empty() && failure.line > inline_lines) {
-    const source_location origin = file_lines.locate(failure.line - inline_lines);
-    if (!origin.file.empty()) return error_line(origin.file, origin.line, failure.message);
-  }
-  if (!script.file.empty() && failure.line == 0) return error_line(script.file, 0, failure.message);
+  const std::string in_file = script_file_error({script.key, script.inline_text, script.file, file_lines}, failure);
+  if (!in_file.empty()) return in_file;
   const std::string name = item.name.empty() ? std::string("unnamed") : item.name;
-  return error_line(core_texts::description_name, 0,
-                    name + ", " + script.key + ": " + failure.message);
+  return script_error_line(core_texts::description_name, 0,
+                           name + ", " + script.key + ": " + failure.message);
 }
 
 }  // namespace

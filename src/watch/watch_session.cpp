@@ -17,6 +17,7 @@
 #include "core/demo_engine.h"
 #include "core/gl_window.h"
 #include "core/stop_signals.h"
+#include "effects/script_failure_text.h"
 #include "scripting/script_exchange.h"
 #include "sync/sync_format.h"
 #include "sync/track_file.h"
@@ -53,9 +54,17 @@ watch_session::watch_session()
         return engine ? &engine->files() : nullptr;
       }),
       reloader(problems),
-      changes(quiet_ns, longest_wait_ns) {}
+      changes(quiet_ns, longest_wait_ns) {
+  // Watch names a failed script where the author wrote it through its own
+  // problem log (script_failure_place), once per change: the player's line
+  // would say it again.
+  set_script_failure_handler([](const std::string&) {});
+}
 
-watch_session::~watch_session() { close(); }
+watch_session::~watch_session() {
+  close();
+  set_script_failure_handler({});
+}
 
 bool watch_session::open(const watch_options& options) {
   std::error_code error;

@@ -111,6 +111,9 @@ TEST(command_line, help_version_and_usage_errors) {
       {{"watch", "a-file"}, 2, "", "kestrune: DIR: not a folder: a-file"},
       {{"capture", "no-such-folder", "-o", "out.mp4"}, 2, "", "kestrune: DIR: no such folder: no-such-folder"},
       {{".", "extra"}, 2, "", "kestrune: The following argument was not expected: extra"},
+      // An option's own check names the option once, through the prefix.
+      {{"play", ".", "--script-timeout", "0"}, 2, "",
+       "kestrune: --script-timeout: wants a number of seconds above 0, got 0"},
   };
   for (const usage_case& c : cases) {
     SCOPED_TRACE(c.args.front());

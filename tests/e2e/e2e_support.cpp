@@ -471,6 +471,15 @@ bool viewable(const std::string& display, const std::string& id) {
 
 // The box can be found before it is mapped, and a click on a box not yet
 // viewable is lost: wait until it is, then click until it goes away.
+bool click_boxes_until_exit(player_process& player, const private_display& display, double seconds) {
+  const auto end = deadline(seconds);
+  while (player.running() && clock_type::now() < end) {
+    const std::string box = wait_for_window(display.name(), "^Error$", 1);
+    if (!box.empty()) click_ok(display.name(), box);
+  }
+  return player.wait_exit(5);
+}
+
 bool click_ok(const std::string& display, const std::string& id) {
   if (windows_player()) {
     for (int attempt = 0; attempt < 20; ++attempt) {

@@ -137,6 +137,9 @@ void press_key(const std::string& display, const std::string& id, const std::str
 // after 20 seconds. Wine's message box has no X window per button: there
 // Return is pressed on the focused box until it is gone.
 bool click_ok(const std::string& display, const std::string& id);
+// Dismisses every error box as a user would until `player` ends, for at
+// most `seconds`; false when it is still running then.
+bool click_boxes_until_exit(player_process& player, const private_display& display, double seconds);
 
 // A new empty folder under the system's temporary folder, removed with the
 // object.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -150,14 +151,19 @@ TEST_F(player_failure, fatal_errors_show_their_box_after_the_output_before_them)
   }
 }
 
-TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_only) {
+// The player's own report stays on standard output; standard error says
+// why, as for any failed script.
+TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_and_say_why_on_standard_error) {
   struct script_case {
     const char* on_load;
     const char* engine_line;  // the script engine's own report, if any
+    const char* reason;       // standard error
   };
   const script_case cases[] = {
-      {"print('unclosed';", "SCRIPTING ENGINE ERROR:  - syntax error - "},
-      {"no_such_function();", nullptr},
+      {"print('unclosed';", "SCRIPTING ENGINE ERROR:  - syntax error - ",
+       "data/demo.json:1: error: onLoad: SyntaxError: parse error\n"},
+      {"no_such_function();", nullptr,
+       "data/demo.json:1: error: onLoad: ReferenceError: identifier 'no_such_function' undefined\n"},
   };
   for (const script_case& c : cases) {
     SCOPED_TRACE(c.on_load);
@@ -176,7 +182,9 @@ TEST_F(player_failure, failing_onload_scripts_are_reported_on_standard_output_on
       rest = rest.substr(rest.find('\n') + 1);
     }
     EXPECT_EQ(rest, "SCRIPT CONFIG::ONLOAD failed to execute\n<eod>\n");
-    EXPECT_TRUE(player.stderr_text().empty()) << player.stderr_text();
+    if (!windows_player()) {
+      EXPECT_EQ(player.stderr_text(), c.reason);
+    }
   }
 }
 
@@ -250,4 +258,78 @@ TEST_F(player_failure, a_box_inside_the_frame_loop_halts_it_while_the_clock_runs
   press_key(display.name(), window, "Escape");
   ASSERT_TRUE(player.wait_exit(20));
   EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
+}
+
+namespace {
+
+// Whether the first line of standard error that starts with `reason` is
+// followed at once by the box's text.
+bool reason_before_box(const std::string& err, const std::string& reason, const std::string& box) {
+  std::istringstream lines(err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind(reason, 0) != 0) continue;
+    return std::getline(lines, line) && line == box;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A trigger script of an item that throws or does not parse: its box keeps
+// its text, and one line on standard error before it says why, at the file
+// and line the author wrote (through "#include ") or at the inline text's
+// place in the description. Standard output is what it always was.
+TEST_F(player_failure, a_failing_item_script_says_why_on_standard_error_before_its_box) {
+  folder.write("data/recurse.js", "var depth = 0;\nfunction down() { depth++; down(); }\ndown();\n");
+  folder.write("data/boom.js", "var first = 1;\n#include lib.js\nboom();\n");
+  folder.write("data/lib.js", "var second = 2;\nfunction boom() {\n  throw new Error('boom');\n}\n");
+  folder.write("data/unclosed.js", "print('fine');\nprint('unclosed';\n");
+  struct failing_script {
+    const char* name;
+    std::string configuration;  // keys added to the configuration
+    std::string entry;
+    std::string reason;  // the line on standard error
+    const char* box;
+  };
+  const auto geometry_with = [](const std::string& triggers) {
+    return geometry_entry("item", 0, 1, 0, 0, 1, R"("triggers": { )" + triggers + " }");
+  };
+  const failing_script cases[] = {
+      {"an undeclared track in a single-shader onStart", "",
+       single_shader_entry("item", 0, 1, "data/red.fs", R"("triggers": { "onStart": "getTrack('nope');" })"),
+       "data/demo.json:1: error: onStart: ReferenceError: getTrack: \"nope\" is not a declared sync track",
+       "SCRIPT GEOMETRY::ONSTART failed to execute"},
+      {"a runaway recursion in a geometry onStart file", "", geometry_with(R"("onStartSrc": "data/recurse.js")"),
+       "data/recurse.js:2: error: RangeError: callstack limit", "SCRIPT GEOMETRY::ONSTART failed to execute"},
+      {"an error thrown in an included file", "", geometry_with(R"("onStart": "print('a');", "onStartSrc": "data/boom.js")"),
+       "data/lib.js:3: error: Error: boom", "SCRIPT GEOMETRY::ONSTART failed to execute"},
+      {"a script file that does not parse", "", geometry_with(R"("beforeRenderSrc": "data/unclosed.js")"),
+       "data/unclosed.js:2: error: SyntaxError: ", "SCRIPT GEOMETRY::BEFORERENDER failed to execute"},
+      {"the demo's own onStart", R"("onStartSrc": "data/boom.js")", red_item(), "data/lib.js:3: error: Error: boom",
+       "SCRIPT CONFIG::ONSTART failed to execute"},
+  };
+  for (const failing_script& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write("data/demo.json", description(config(c.configuration), tone_assets, c.entry));
+    if (!windows_player()) {
+      player_process capture(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
+                             {"capture", ".", "-o", "frames/%02d.png", "--to", "0.05"});
+      ASSERT_TRUE(capture.wait_exit(60)) << capture.stderr_text();
+      EXPECT_TRUE(reason_before_box(capture.stderr_text(), c.reason, c.box)) << capture.stderr_text();
+      EXPECT_EQ(capture.stdout_text().find(c.reason), std::string::npos) << "standard output is unchanged";
+    }
+    player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"}, {"play", "."});
+    const std::string box = wait_for_window(display.name(), "^Error$", 30);
+    ASSERT_FALSE(box.empty()) << player.stdout_text() << player.stderr_text();
+    if (!windows_player()) {
+      ASSERT_TRUE(player.wait_for_error_line(c.box, 10)) << player.stderr_text();
+      EXPECT_TRUE(reason_before_box(player.stderr_text(), c.reason, c.box)) << player.stderr_text();
+    }
+    ASSERT_TRUE(click_ok(display.name(), box));
+    ASSERT_TRUE(click_boxes_until_exit(player, display, 60));
+    EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
+    const std::string out = player.stdout_text();
+    EXPECT_EQ(out.find(" error: "), std::string::npos) << "standard output is unchanged: " << out;
+  }
 }

@@ -49,16 +49,6 @@ double seconds_since(clock_type::time_point start) {
   return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-// Dismisses every error box as a user would until the player ends.
-bool click_boxes_until_exit(player_process& player, const private_display& display, double seconds) {
-  const clock_type::time_point start = clock_type::now();
-  while (player.running() && seconds_since(start) < seconds) {
-    const std::string box = wait_for_window(display.name(), "^Error$", 1);
-    if (!box.empty()) click_ok(display.name(), box);
-  }
-  return player.wait_exit(5);
-}
-
 class script_timeout : public testing::Test {
 protected:
   void SetUp() override {
@@ -164,14 +154,20 @@ TEST_F(script_timeout, a_stop_signal_ends_a_runaway_script_and_the_demo_at_once)
     const char* name;
     const char* command;
     const char* trigger;
+    const char* script;
   };
-  const signal_case cases[] = {{SIGINT, "SIGINT in beforeRender", "play", "beforeRender"},
-                               {SIGTERM, "SIGTERM in onLoad", "play", "onLoad"},
-                               {SIGINT, "SIGINT in beforeRender of watch", "watch", "beforeRender"}};
+  // A built-in that would run for a minute is no slower to stop.
+  const char* const in_built_in = "print('spinning'); Array.prototype.indexOf.call({length: 300000000}, 1);";
+  const signal_case cases[] = {{SIGINT, "SIGINT in beforeRender", "play", "beforeRender", runaway_inline},
+                               {SIGTERM, "SIGTERM in onLoad", "play", "onLoad", runaway_inline},
+                               {SIGINT, "SIGINT in beforeRender of watch", "watch", "beforeRender", runaway_inline},
+                               {SIGINT, "SIGINT in a built-in", "play", "beforeRender", in_built_in}};
   for (const signal_case& s : cases) {
     SCOPED_TRACE(s.name);
     folder.write("data/demo.json",
-                 demo_lines("", single_shader_entry("item", 0, 600, "data/red.fs", triggers(inline_key(s.trigger)))));
+                 demo_lines("", single_shader_entry("item", 0, 600, "data/red.fs",
+                                                    triggers(std::string(", \"") + s.trigger + "\": \"" + s.script +
+                                                             "\""))));
     player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
                           {s.command, ".", "--script-timeout", "600"});
     ASSERT_TRUE(player.wait_for_line(spinning, 30)) << player.stdout_text();
@@ -251,22 +247,128 @@ TEST_F(script_timeout, watch_keeps_the_last_good_version_when_an_edited_script_r
   EXPECT_EQ(watch.exit_status(), 0);
 }
 
-TEST(script_timeout_option, anything_but_a_positive_finite_number_of_seconds_is_a_usage_error) {
-  temp_folder folder("script-timeout-usage");
+// A built-in function runs between the engine's checks: one that allocates
+// as it goes (the three of the issue that made a capture take 99 s for
+// three frames) is cut short at the limit, and one that does not (a search
+// that compares in place) is judged when it returns. Either way it is named
+// once and dropped as a runaway loop is. Each would take at least a second
+// here, far past the limit of 0.2 s.
+TEST_F(script_timeout, a_slow_built_in_is_named_and_dropped_at_its_limit_or_when_it_returns) {
+  if (windows_player()) GTEST_SKIP() << "capture is Linux-only";
+  const char* const slow_built_ins[] = {
+      "var hay = 'a'.repeat(1000000), needle = 'a'.repeat(60000) + 'b'; hay.indexOf(needle);",
+      "Array.prototype.indexOf.call({length: 300000000}, 1);",
+      "new Array(30000000).join('');",
+      "/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaa!');",
+  };
+  for (const char* built_in : slow_built_ins) {
+    SCOPED_TRACE(built_in);
+    const std::string script = std::string(built_in) + " print('returned');";
+    folder.write("data/demo.json", demo_lines("", single_shader_entry("item", 0, 1, "data/red.fs",
+                                                                      R"("triggers": { "beforeRender": ")" + script +
+                                                                          "\" }")));
+    const clock_type::time_point began = clock_type::now();
+    player_process capture(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
+                           {"capture", ".", "-o", "frames/%02d.png", "--fps", "10", "--to", "0.5", "--size",
+                            "64x48", "--script-timeout", "0.2"});
+    ASSERT_TRUE(capture.wait_exit(120)) << capture.stdout_text() << capture.stderr_text();
+    EXPECT_LT(seconds_since(began), 30.0) << "a built-in ran to its end, frame after frame";
+    EXPECT_EQ(capture.exit_status(), 0) << capture.stderr_text();
+    const std::string out = capture.stdout_text();
+    EXPECT_EQ(count_of(out, "SCRIPTING ENGINE ERROR: data/demo.json:4 (beforeRender) ran past its time limit of "
+                            "0.2 s; the demo goes on without it\n"),
+              1)
+        << out;
+    EXPECT_LE(count_of(out, "Scripting Engine: returned\n"), 1) << "the hook is not run again: " << out;
+    EXPECT_NE(capture.stderr_text().find("SCRIPT SINGLE::BEFORERENDER failed to execute"), std::string::npos)
+        << capture.stderr_text();
+  }
+}
+
+// A script that takes more memory than the script memory limit is ended as
+// out of memory with one line that names it and the limit, the way one past
+// its time limit is; the system's own limit (`ulimit -v`) still fails the
+// script cleanly as an error of the engine.
+TEST_F(script_timeout, a_script_past_the_memory_limit_is_named_and_the_demo_goes_on) {
+  if (windows_player()) GTEST_SKIP() << "capture is Linux-only";
+  const std::string runaway = "var kept = []; while (true) kept.push(new Uint8Array(1024 * 1024));";
+  folder.write("data/demo.json",
+               demo_lines("", single_shader_entry("item", 0, 1, "data/red.fs",
+                                                  R"("triggers": { "beforeRender": ")" + runaway + "\" }")));
+  {
+    player_process capture(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
+                           {"capture", ".", "-o", "frames/%02d.png", "--fps", "10", "--size", "64x48",
+                            "--script-memory", "64"});
+    ASSERT_TRUE(capture.wait_exit(120)) << capture.stdout_text() << capture.stderr_text();
+    EXPECT_EQ(capture.exit_status(), 0) << capture.stderr_text();
+    const std::string out = capture.stdout_text();
+    EXPECT_EQ(count_of(out, "SCRIPTING ENGINE ERROR: data/demo.json:4 (beforeRender) ran out of memory: the script "
+                            "memory limit is 64 MiB; the demo goes on without it\n"),
+              1)
+        << out;
+    EXPECT_TRUE(fs::exists(folder.path() / "frames" / "10.png")) << "the demo went on, every frame captured";
+  }
+  {
+    // The default limit, in the player: the demo's onLoad fails as it does
+    // when it throws.
+    folder.write("data/demo.json", demo_lines(", \"onLoad\": \"" + runaway + "\"",
+                                              single_shader_entry("item", 0, 1, "data/red.fs")));
+    player_process player(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"}, {"play", "."});
+    ASSERT_TRUE(player.wait_exit(120)) << player.stdout_text() << player.stderr_text();
+    EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
+    EXPECT_NE(player.stdout_text().find("SCRIPTING ENGINE ERROR: data/demo.json:1 (onLoad) ran out of memory: the "
+                                        "script memory limit is 512 MiB\nSCRIPT CONFIG::ONLOAD failed to execute\n"
+                                        "<eod>\n"),
+              std::string::npos)
+        << player.stdout_text();
+  }
+  {
+    // With a limit beyond what the system grants, the system refuses first.
+    folder.write("data/demo.json",
+                 demo_lines("", single_shader_entry("item", 0, 1, "data/red.fs",
+                                                    R"("triggers": { "onStart": "(function () { )" + runaway +
+                                                        " })();\" }")));
+    std::vector<std::string> command{"prlimit", "--as=4294967296", "--"};
+    for (const std::string& word : player_command()) command.push_back(word);
+    player_process capture(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},
+                           {"capture", ".", "-o", "frames/%02d.png", "--to", "0.02", "--size", "64x48",
+                            "--script-memory", "1000000"},
+                           command);
+    ASSERT_TRUE(capture.wait_exit(120)) << capture.stdout_text() << capture.stderr_text();
+    // A start that fails ends a capture, with its reason and status 1.
+    EXPECT_EQ(capture.exit_status(), 1) << "no crash: " << capture.stderr_text();
+    EXPECT_NE(capture.stderr_text().find("data/demo.json:4: error: onStart: Error: alloc failed\n"
+                                         "SCRIPT GEOMETRY::ONSTART failed to execute\n"
+                                         "kestrune capture: a flow item could not be started"),
+              std::string::npos)
+        << capture.stderr_text();
+    EXPECT_EQ(capture.stdout_text().find("ran out of memory"), std::string::npos) << "not the script limit";
+  }
+}
+
+TEST(script_limit_options, anything_but_a_positive_finite_number_is_a_usage_error) {
+  temp_folder folder("script-limit-usage");
   const char* const bad_values[] = {"0", "-1", "nan", "NaN", "inf", "-inf", "1e999", "2s", ""};
+  struct limit_option {
+    const char* name;
+    const char* refusal;
+  };
+  const limit_option options[] = {{"--script-timeout", "wants a number of seconds above 0, got "},
+                                  {"--script-memory", "wants a number of MiB above 0, got "}};
   for (const char* command : {"play", "watch", "capture"}) {
-    for (const char* value : bad_values) {
-      SCOPED_TRACE(std::string(command) + " --script-timeout '" + value + "'");
-      std::vector<std::string> args{command, ".", "--script-timeout", value};
-      if (std::string(command) == "capture") args.insert(args.end(), {"-o", "out.mp4"});
-      player_process player(folder.path(), "", {"SDL_AUDIODRIVER=dummy"}, args);
-      ASSERT_TRUE(player.wait_exit(30));
-      if (windows_player() && std::string(command) == "capture") continue;  // not in that build
-      EXPECT_EQ(player.exit_status(), 2);
-      EXPECT_EQ(player.stdout_text(), "") << "nothing played";
-      EXPECT_EQ(player.stderr_text(),
-                std::string("kestrune: --script-timeout: --script-timeout wants a number of seconds above 0, got ") +
-                    value + "\nRun 'kestrune --help' for the commands and their options.\n");
+    for (const limit_option& option : options) {
+      for (const char* value : bad_values) {
+        SCOPED_TRACE(std::string(command) + " " + option.name + " '" + value + "'");
+        std::vector<std::string> args{command, ".", option.name, value};
+        if (std::string(command) == "capture") args.insert(args.end(), {"-o", "out.mp4"});
+        player_process player(folder.path(), "", {"SDL_AUDIODRIVER=dummy"}, args);
+        ASSERT_TRUE(player.wait_exit(30));
+        if (windows_player() && std::string(command) == "capture") continue;  // not in that build
+        EXPECT_EQ(player.exit_status(), 2);
+        EXPECT_EQ(player.stdout_text(), "") << "nothing played";
+        EXPECT_EQ(player.stderr_text(), std::string("kestrune: ") + option.name + ": " + option.refusal + value +
+                                            "\nRun 'kestrune --help' for the commands and their options.\n");
+      }
     }
   }
 }

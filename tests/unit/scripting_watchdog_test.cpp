@@ -24,6 +24,10 @@ bool stop_query() {
   return false;
 }
 
+// A stop request that arrives at `stop_time`, whoever asks.
+std::chrono::steady_clock::time_point stop_time;
+bool stop_after_a_moment() { return std::chrono::steady_clock::now() >= stop_time; }
+
 class script_watchdog : public scripting_fixture {
  protected:
   void SetUp() override {
@@ -79,6 +83,60 @@ TEST_F(script_watchdog, a_call_past_its_budget_is_ended_whatever_the_script_does
     EXPECT_EQ(output, "") << "no script code runs once the call is ended";
     EXPECT_EQ(eval("1 + 1"), "2");
   }
+}
+
+// A built-in function that does not allocate runs to its end between two
+// of the executor's checks; the call is judged when it returns, so one that
+// returned past its budget is past it all the same. The search (about a
+// second here, far past the budget of 0.2 s) compares in place.
+TEST_F(script_watchdog, a_built_in_that_returns_past_the_budget_counts_as_past_it) {
+  ASSERT_EQ(timed_call("var hay = 'a'.repeat(1000000), needle = 'a'.repeat(60000) + 'b';", script_budget::start_up)
+                .first,
+            script_outcome::ran);
+  const auto [outcome, seconds] = timed_call("hay.indexOf(needle); print('returned');", script_budget::per_frame);
+  EXPECT_EQ(outcome, script_outcome::timed_out) << "took " << seconds << " s";
+  EXPECT_GE(seconds, 0.2);
+  EXPECT_EQ(eval("1 + 1"), "2");
+}
+
+// A built-in that allocates as it goes is cut short at its deadline, not
+// only judged when it returns: each of these would run for a minute.
+TEST_F(script_watchdog, a_built_in_that_allocates_is_cut_short_at_the_deadline) {
+  const char* const endless_built_ins[] = {
+      "Array.prototype.indexOf.call({length: 300000000}, 1);",
+      "new Array(300000000).join('');",
+      "/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!');",
+  };
+  for (const char* source : endless_built_ins) {
+    SCOPED_TRACE(source);
+    const auto [outcome, seconds] = timed_call(source, script_budget::per_frame);
+    EXPECT_EQ(outcome, script_outcome::timed_out);
+    EXPECT_LT(seconds, 20.0) << "the built-in ran to its end";
+    EXPECT_EQ(eval("1 + 1"), "2");
+  }
+  // A stop request (Ctrl-C) is seen as soon.
+  script_watchdog_set_limits({600.0, 600.0});
+  stop_time = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  script_watchdog_set_stop_query(stop_after_a_moment);
+  const auto [outcome, seconds] = timed_call(endless_built_ins[0], script_budget::per_frame);
+  EXPECT_EQ(outcome, script_outcome::stopped);
+  EXPECT_LT(seconds, 20.0) << "the built-in ran to its end";
+  script_watchdog_set_stop_query(stop_query);
+}
+
+// A stop request that arrives while a built-in runs is seen when it
+// returns: the call is stopped, not reported as run.
+TEST_F(script_watchdog, a_stop_request_during_a_built_in_is_seen_when_it_returns) {
+  script_watchdog_set_limits({60.0, 60.0});
+  ASSERT_EQ(timed_call("var hay = 'a'.repeat(1000000), needle = 'a'.repeat(60000) + 'b';", script_budget::start_up)
+                .first,
+            script_outcome::ran);
+  stop_time = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  script_watchdog_set_stop_query(stop_after_a_moment);
+  const auto [outcome, seconds] = timed_call("hay.indexOf(needle);", script_budget::per_frame);
+  EXPECT_EQ(outcome, script_outcome::stopped) << "took " << seconds << " s";
+  script_watchdog_set_stop_query(stop_query);
+  EXPECT_EQ(eval("'again'"), "again");
 }
 
 TEST_F(script_watchdog, calls_within_their_budget_and_failures_keep_their_outcome) {
