@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -107,7 +108,12 @@ capture_output::~capture_output() { discard(); }
 bool capture_output::choose(const std::string& requested) {
   std::error_code error;
   if (requested.empty()) return false;
-  const fs::path absolute = fs::absolute(path_of(requested), error);
+  fs::path absolute;
+  try {
+    absolute = fs::absolute(path_of(requested), error);
+  } catch (const std::exception&) {
+    return false;  // not UTF-8
+  }
   if (error) return false;
   final_path_ = absolute.lexically_normal().u8string();
   const std::string extension = lower_extension(absolute);

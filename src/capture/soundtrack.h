@@ -25,7 +25,8 @@ public:
   // frames() sample frames, the rest of the span being silence.
   const std::vector<float>& samples() const { return samples_; }
   std::int64_t music_frames() const;
-  // A 16-bit PCM WAV of the whole span (beside a PNG sequence).
+  // A 16-bit PCM WAV of the whole span (beside a PNG sequence); `path` is
+  // UTF-8.
   bool write_wav(const std::string& path) const;
 
 private:
