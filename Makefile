@@ -93,7 +93,9 @@ bench-web: build web
 	scripts/test-web --bench $(BUILD) $(WEB_BUILD)
 
 # dist/kestrune-VERSION-win64.zip and dist/kestrune-VERSION-linux-x86_64.tar.gz:
-# the two programs, the packed showcase beside a copy of the player, a README.
+# the two programs, the packed showcase beside a copy of the player, a README,
+# the licence texts and THIRD-PARTY.txt; and the zip's corresponding source,
+# dist/kestrune-VERSION-win64-source.tar.gz (the player links x264: GPL-2+).
 dist: build-player windows
 	scripts/make-dist $(BUILD) $(WIN_BUILD) dist
 

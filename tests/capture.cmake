@@ -7,7 +7,9 @@ kestrune_add_test(capture_tests
     gl/dialog_button.cpp
     e2e/e2e_demo.cpp
     capture/media_probe.cpp
+    capture/capture_demo.cpp
     capture/capture_run_test.cpp
+    capture/windows_capture_test.cpp
     capture/sync_capture_test.cpp
     capture/sync_rules_test.cpp
     capture/spectrum_capture_test.cpp

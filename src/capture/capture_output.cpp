@@ -1,20 +1,26 @@
 #include "capture/capture_output.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "capture/process_status.h"
+
 namespace fs = std::filesystem;
 
+// Every name here is UTF-8, the encoding FFmpeg's file protocol and
+// libsndfile read names in on Windows: paths are made from names with
+// u8path and turned back into names with u8string (both the identity
+// elsewhere). A std::string given to a filesystem call directly would be
+// read in the system's code page on Windows.
 namespace {
+
+fs::path path_of(const std::string& name) { return fs::u8path(name); }
 
 constexpr const char* soundtrack_name = "soundtrack.wav";
 constexpr const char* partial_tag = ".kestrune-partial-";
@@ -24,7 +30,7 @@ constexpr const char* partial_tag = ".kestrune-partial-";
 constexpr int widest_number = 19;
 
 std::string lower_extension(const fs::path& path) {
-  std::string extension = path.extension().string();
+  std::string extension = path.extension().u8string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension;
@@ -33,21 +39,23 @@ std::string lower_extension(const fs::path& path) {
 // Hidden and tagged with our process id, so that two captures into one
 // folder never share a temporary name.
 std::string temporary_prefix(const std::string& name) { return "." + name + partial_tag; }
-std::string temporary_name(const std::string& name) { return temporary_prefix(name) + std::to_string(::getpid()); }
+std::string temporary_name(const std::string& name) {
+  return temporary_prefix(name) + std::to_string(current_process_id());
+}
 
 // The partial outputs of `name` in `folder` whose capture process no longer
-// exists. A process of another user answers EPERM: it is alive.
+// exists.
 void remove_stale_partials(const fs::path& folder, const std::string& name) {
   const std::string prefix = temporary_prefix(name);
   std::error_code code;
   std::vector<fs::path> stale;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-    const std::string entry_name = entry.path().filename().string();
+    const std::string entry_name = entry.path().filename().u8string();
     if (entry_name.rfind(prefix, 0) != 0) continue;
     const std::string digits = entry_name.substr(prefix.size());
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    const auto pid = static_cast<pid_t>(std::stol(digits));
-    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) stale.push_back(entry.path());
+    const std::int64_t pid = std::stoll(digits);
+    if (pid > 0 && pid != current_process_id() && process_has_ended(pid)) stale.push_back(entry.path());
   }
   for (const fs::path& path : stale) fs::remove_all(path, code);
 }
@@ -99,16 +107,23 @@ capture_output::~capture_output() { discard(); }
 
 bool capture_output::choose(const std::string& requested) {
   std::error_code error;
-  const fs::path absolute = fs::absolute(requested, error);
-  if (error || requested.empty()) return false;
-  final_path_ = absolute.lexically_normal().string();
+  if (requested.empty()) return false;
+  fs::path absolute;
+  try {
+    absolute = fs::absolute(path_of(requested), error);
+  } catch (const std::exception&) {
+    return false;  // not UTF-8
+  }
+  if (error) return false;
+  final_path_ = absolute.lexically_normal().u8string();
   const std::string extension = lower_extension(absolute);
+  const std::string file_name = absolute.filename().u8string();
   if (extension == ".mp4" || extension == ".mkv" || extension == ".mov") {
     kind_ = output_kind::h264_aac;
   } else if (extension == ".webm") {
     kind_ = output_kind::vp9_opus;
-  } else if (extension == ".png" && absolute.filename().string().find('%') != std::string::npos) {
-    bad_pattern_ = !valid_png_pattern(absolute.filename().string());
+  } else if (extension == ".png" && file_name.find('%') != std::string::npos) {
+    bad_pattern_ = !valid_png_pattern(file_name);
     kind_ = bad_pattern_ ? output_kind::unsupported : output_kind::png_sequence;
   } else {
     kind_ = output_kind::unsupported;
@@ -117,36 +132,37 @@ bool capture_output::choose(const std::string& requested) {
 }
 
 bool capture_output::prepare(std::string& error) {
-  const fs::path final_path(final_path_);
+  const fs::path final_path = path_of(final_path_);
   const fs::path folder = final_path.parent_path();
+  const std::string file_name = final_path.filename().u8string();
   std::error_code code;
   if (kind_ == output_kind::png_sequence) {
     // Every level made here is taken away again if the capture fails.
     for (fs::path missing = folder; !missing.empty() && !fs::exists(missing, code); missing = missing.parent_path()) {
-      created_folders_.push_back(missing.string());
+      created_folders_.push_back(missing.u8string());
     }
     fs::create_directories(folder, code);
     if (code) {
-      error = folder.string() + ": " + code.message();
+      error = folder.u8string() + ": " + code.message();
       discard();
       return false;
     }
     remove_stale_partials(folder, "capture");
-    temporary_folder_ = (folder / temporary_name("capture")).string();
-    fs::create_directory(temporary_folder_, code);
+    temporary_folder_ = (folder / temporary_name("capture")).u8string();
+    fs::create_directory(path_of(temporary_folder_), code);
     if (code) {
       error = temporary_folder_ + ": " + code.message();
       discard();
       return false;
     }
-    temporary_path_ = escaped_for_pattern(temporary_folder_) + "/" + final_path.filename().string();
+    temporary_path_ = escaped_for_pattern(temporary_folder_) + "/" + file_name;
   } else {
     if (!fs::is_directory(folder, code)) {
-      error = folder.string() + ": no such folder";
+      error = folder.u8string() + ": no such folder";
       return false;
     }
-    remove_stale_partials(folder, final_path.filename().string());
-    temporary_path_ = (folder / temporary_name(final_path.filename().string())).string();
+    remove_stale_partials(folder, file_name);
+    temporary_path_ = (folder / path_of(temporary_name(file_name))).u8string();
   }
   prepared_ = true;
   static const bool exit_hook = std::atexit(discard_pending_output) == 0;
@@ -156,7 +172,7 @@ bool capture_output::prepare(std::string& error) {
 }
 
 std::string capture_output::temporary_soundtrack() const {
-  return (fs::path(temporary_folder_) / soundtrack_name).string();
+  return (path_of(temporary_folder_) / soundtrack_name).u8string();
 }
 
 bool capture_output::commit(std::string& error) {
@@ -164,14 +180,14 @@ bool capture_output::commit(std::string& error) {
   if (kind_ == output_kind::png_sequence) {
     commit_sequence(code);
   } else {
-    bytes_ = fs::file_size(temporary_path_, code);
-    if (!code) fs::rename(temporary_path_, final_path_, code);
+    bytes_ = fs::file_size(path_of(temporary_path_), code);
+    if (!code) fs::rename(path_of(temporary_path_), path_of(final_path_), code);
   }
   if (code) {
     error = final_path_ + ": " + code.message();
     return false;
   }
-  if (!temporary_folder_.empty()) fs::remove_all(temporary_folder_, code);
+  if (!temporary_folder_.empty()) fs::remove_all(path_of(temporary_folder_), code);
   prepared_ = false;
   created_folders_.clear();
   if (pending_output == this) pending_output = nullptr;
@@ -181,12 +197,12 @@ bool capture_output::commit(std::string& error) {
 // Each file that a frame replaces waits in the temporary folder until every
 // frame is in place, so that a failed move can be undone whole.
 bool capture_output::commit_sequence(std::error_code& code) {
-  const fs::path folder = fs::path(final_path_).parent_path();
-  const fs::path made(temporary_folder_);
+  const fs::path folder = path_of(final_path_).parent_path();
+  const fs::path made = path_of(temporary_folder_);
   const fs::path replaced = made / ".replaced";
-  std::vector<std::string> names;
+  std::vector<fs::path> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(made, code)) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(entry.path().filename());
     bytes_ += entry.file_size(code);
     if (code) return false;
   }
@@ -219,11 +235,11 @@ void capture_output::discard() {
   if (!prepared_ && created_folders_.empty()) return;
   std::error_code code;
   if (kind_ == output_kind::png_sequence) {
-    if (!temporary_folder_.empty()) fs::remove_all(temporary_folder_, code);
+    if (!temporary_folder_.empty()) fs::remove_all(path_of(temporary_folder_), code);
     // Only the folders made here, and only while empty.
-    for (const std::string& folder : created_folders_) fs::remove(folder, code);
+    for (const std::string& folder : created_folders_) fs::remove(path_of(folder), code);
   } else if (!temporary_path_.empty()) {
-    fs::remove(temporary_path_, code);
+    fs::remove(path_of(temporary_path_), code);
   }
   prepared_ = false;
   created_folders_.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // Where a capture is written: a temporary name beside the requested one,
 // renamed into place only when complete, removed otherwise. An existing
-// file of the requested name survives until the new one is whole.
+// file of the requested name survives until the new one is whole. Every
+// name taken and given is UTF-8.
 
 #include <cstdint>
 #include <string>

@@ -8,6 +8,7 @@
 
 #include "assets/music_decoder.h"
 #include "assets/sndfile_memory_io.h"
+#include "capture/sound_file.h"
 #include "core/stop_signals.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool soundtrack::write_wav(const std::string& path) const {
   info.samplerate = rate_;
   info.channels = channels_;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  SNDFILE* file = open_sound_file(path, SFM_WRITE, info);
   if (file == nullptr) return false;
   sf_count_t written = sf_writef_float(file, samples_.data(), music_frames());
   const std::vector<float> silence(static_cast<std::size_t>(chunk_frames) * static_cast<std::size_t>(channels_));

@@ -25,9 +25,9 @@ public:
   // frames() sample frames, the rest of the span being silence.
   const std::vector<float>& samples() const { return samples_; }
   std::int64_t music_frames() const;
-  // A 16-bit PCM WAV of the whole span (beside a PNG sequence). A stop
-  // signal ends it early, with false: a long span's silence takes a while
-  // to write.
+  // A 16-bit PCM WAV of the whole span (beside a PNG sequence); `path` is
+  // UTF-8. A stop signal ends it early, with false: a long span's silence
+  // takes a while to write.
   bool write_wav(const std::string& path) const;
 
 private:

@@ -69,10 +69,10 @@ inline constexpr const char* watch_unavailable_help =
     "Play a demo and reload it on every save: Linux-only for now, not in this build";
 inline constexpr const char* watch_unavailable =
     "watch is Linux-only for now: this build has no overlay library";
-// capture, where this build has no video encoder
+// capture, in a build without FFmpeg
 inline constexpr const char* capture_unavailable_help =
-    "Record a demo to a video file: Linux-only for now, not in this build";
+    "Record a demo to a video file: not in this build, which has no FFmpeg";
 inline constexpr const char* capture_unavailable =
-    "capture is Linux-only for now: this build has no video encoder";
+    "capture is not in this build: it was built without FFmpeg's video encoders";
 
 }  // namespace cli_texts

@@ -2,6 +2,7 @@
 // frame at exact times, into a video with its music.
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -20,9 +21,19 @@
 
 namespace {
 
+// The capture names its files in UTF-8; a narrow argument is in the
+// system's code page on Windows (and taken as it is elsewhere).
+std::string utf8_argument(const std::string& native) {
+  try {
+    return std::filesystem::path(native).u8string();
+  } catch (const std::exception&) {
+    return native;
+  }
+}
+
 std::string check_output_argument(const std::string& value) {
   capture_output output;
-  if (output.choose(value)) return {};
+  if (output.choose(utf8_argument(value))) return {};
   return (output.bad_pattern() ? cli_texts::capture_bad_pattern : cli_texts::capture_unsupported_output) + value;
 }
 
@@ -31,7 +42,7 @@ std::string check_output_argument(const std::string& value) {
 int capture_demo(capture_options options) {
   std::error_code error;
   const std::filesystem::path output = std::filesystem::absolute(options.output, error);
-  if (!error) options.output = output.string();
+  options.output = error ? utf8_argument(options.output) : output.u8string();
   const int entered = enter_demo_folder(options.folder);
   if (entered != 0) return entered;
   const capture_status status = capture_driver(options).run();

@@ -17,6 +17,10 @@ void set_hints(const window_settings& settings) {
     glfwWindowHint(GLFW_REFRESH_RATE, settings.mode->refreshRate);
   }
   glfwWindowHint(GLFW_VISIBLE, settings.visible ? GLFW_TRUE : GLFW_FALSE);
+  // A hidden window needs no frame, and a framed one may not get its size:
+  // Wine holds framed windows to a minimum width (110 pixels), so a 64x48
+  // capture would draw into a wider framebuffer.
+  glfwWindowHint(GLFW_DECORATED, settings.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_RESIZABLE, settings.resizable ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);

@@ -1,5 +1,6 @@
 #include "resources/error_box.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "resources/error_box_platform.h"
@@ -18,6 +19,12 @@ void set_error_box_handler(error_box_handler handler) { installed_handler() = st
 error_box_handler swap_error_box_handler(error_box_handler handler) {
   std::swap(installed_handler(), handler);
   return handler;
+}
+
+void write_error_box_text(const std::string& message) {
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 void show_error_box(const std::string& message) {

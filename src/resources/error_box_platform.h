@@ -6,3 +6,7 @@
 #include <string>
 
 void show_platform_error_box(const std::string& message);
+
+// The box's text as one line on standard error, which every platform's box
+// writes first: console users, logs and scripts see why the demo stopped.
+void write_error_box_text(const std::string& message);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -66,9 +65,7 @@ void wait_for(pid_t pid) {
 }  // namespace
 
 void show_platform_error_box(const std::string& message) {
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+  write_error_box_text(message);
   if (!has_display()) return;
   for (const command& cmd : dialog_commands(message)) {
     pid_t pid = 0;

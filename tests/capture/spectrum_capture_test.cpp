@@ -109,8 +109,7 @@ protected:
 
   static bool capture(const fs::path& demo, const fs::path& folder, int fps) {
     fs::create_directories(folder);
-    // Capture is Linux-only: the frames the Windows player is held to come
-    // from the Linux build.
+    // The Linux build's capture: the frames the Windows player is held to.
     e2e::player_process run(demo, display_->name(), {"SDL_AUDIODRIVER=dummy"},
                             {"capture", demo.string(), "-o", (folder / "%05d.png").string(), "--fps",
                              std::to_string(fps), "--to", "9"},

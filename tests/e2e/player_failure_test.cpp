@@ -142,12 +142,10 @@ TEST_F(player_failure, fatal_errors_show_their_box_after_the_output_before_them)
     ASSERT_TRUE(player.wait_exit(20)) << "OK ends the box";
     EXPECT_EQ(player.exit_status(), 0) << player.stderr_text();
     EXPECT_EQ(player.stdout_text(), before + c.after_box);
-    // The message reaches standard error too, for a user without a display.
-    // Windows always has one: there the message box alone shows it.
-    if (!windows_player()) {
-      EXPECT_NE(player.stderr_text().find(c.box_text + "\n"), std::string::npos)
-          << player.stderr_text();
-    }
+    // The message reaches standard error too, on Windows as well: console
+    // users, logs and scripts see why the demo stopped.
+    EXPECT_NE(player.stderr_text().find(c.box_text + "\n"), std::string::npos)
+        << player.stderr_text();
   }
 }
 

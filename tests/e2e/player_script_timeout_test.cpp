@@ -187,7 +187,9 @@ TEST_F(script_timeout, a_stop_signal_ends_a_runaway_script_and_the_demo_at_once)
 // Capture has no box: the messages go to standard error, and the frames
 // after a dropped script are captured all the same.
 TEST_F(script_timeout, capture_goes_on_without_a_runaway_frame_script_and_a_signal_leaves_no_file) {
-  if (windows_player()) GTEST_SKIP() << "capture is Linux-only";
+  // Its second half ends the capture with SIGINT, which Wine turns into its
+  // own ending, not the program's (windows_capture covers the rest).
+  if (windows_player()) GTEST_SKIP() << "POSIX stop signals do not reach a Windows program";
   folder.write("data/demo.json",
                demo_lines("", single_shader_entry("item", 0, 1, "data/red.fs",
                                                   triggers(file_key("beforeRenderSrc")))));

@@ -314,8 +314,7 @@ TEST_F(sync_editor_link, the_demo_follows_the_editors_keys_rows_and_pause_and_sa
   quit();
 
   // `kestrune capture` renders the saved tracks with the same values: full
-  // red at the start, half red at 1000 s. (Capture is Linux-only.)
-  if (windows_player()) return;
+  // red at the start, half red at 1000 s.
   for (const auto& [from, expected_red] : {std::pair<const char*, int>{"0", 255}, {"1000", 128}}) {
     const fs::path video = folder.path() / (std::string("at") + from + ".mp4");
     player_process capture(folder.path(), display.name(), {"SDL_AUDIODRIVER=dummy"},

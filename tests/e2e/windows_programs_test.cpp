@@ -1,8 +1,8 @@
 // The Windows programs under Wine against the Linux ones: the same archive
 // from both packers, the showcase with the same standard output (times
 // aside, each CR LF read as LF) and its music reaching SDL's disk driver,
-// pictures of two of its scenes, and the help listing watch and naming
-// capture as missing. Skipped unless KESTRUNE_E2E_PLAYER names a Windows
+// pictures of two of its scenes, and the help listing watch and capture
+// like every other command. Skipped unless KESTRUNE_E2E_PLAYER names a Windows
 // player.
 
 #include <gtest/gtest.h>
@@ -187,7 +187,7 @@ TEST_F(windows_programs, the_packer_replaces_an_existing_archive_as_on_linux) {
   }
 }
 
-TEST_F(windows_programs, help_lists_watch_and_names_capture_as_linux_only_and_capture_says_why) {
+TEST_F(windows_programs, help_lists_watch_and_capture_like_any_other_command) {
   temp_folder folder("help");
   // The run's own display, if any: no window is needed, but a Wine program
   // started without one leaves Wine's desktop without a screen.
@@ -199,12 +199,16 @@ TEST_F(windows_programs, help_lists_watch_and_names_capture_as_linux_only_and_ca
   const std::string help = helped.stdout_text();
   const std::string watch = help_of(help, "watch");
   EXPECT_NE(watch.find("reload every file"), std::string::npos) << help;
-  EXPECT_EQ(watch.find("Linux-only"), std::string::npos) << watch;
-  EXPECT_NE(help_of(help, "capture").find("Linux-only"), std::string::npos) << help;
+  const std::string capture = help_of(help, "capture");
+  EXPECT_NE(capture.find("video"), std::string::npos) << help;
+  for (const std::string& paragraph : {watch, capture}) {
+    EXPECT_EQ(paragraph.find("not in this build"), std::string::npos) << paragraph;
+  }
 
-  player_process captured(folder.path(), display, {}, {"capture", "-o", "demo.mp4"});
-  ASSERT_TRUE(captured.wait_exit(60));
-  EXPECT_EQ(captured.exit_status(), 1);
-  EXPECT_EQ(captured.stderr_text(),
-            "kestrune: capture is Linux-only for now: this build has no video encoder\n");
+  player_process options(folder.path(), display, {}, {"capture", "--help"});
+  ASSERT_TRUE(options.wait_exit(60));
+  EXPECT_EQ(options.exit_status(), 0);
+  for (const char* option : {"--output", "--fps", "--size", "--from", "--to", "--crf", "--script-timeout"}) {
+    EXPECT_NE(options.stdout_text().find(option), std::string::npos) << option << "\n" << options.stdout_text();
+  }
 }
