@@ -23,6 +23,7 @@ extern "C" {
 #include "capture/capture_texts.h"
 #include "capture/png_encoder.h"
 #include "capture/soundtrack.h"
+#include "capture/utf8_files.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ bool media_writer::write_encoded(const std::vector<std::uint8_t>& encoded) {
   }
   ++st->next_png_number;
   errno = 0;
-  std::FILE* file = std::fopen(name.data(), "wb");
+  std::FILE* file = create_binary_file(name.data());
   bool ok = file != nullptr && std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
   if (file != nullptr) ok = std::fclose(file) == 0 && ok;
   if (ok) return true;

@@ -8,7 +8,7 @@
 
 #include "assets/music_decoder.h"
 #include "assets/sndfile_memory_io.h"
-#include "capture/sound_file.h"
+#include "capture/utf8_files.h"
 #include "core/stop_signals.h"
 
 namespace {

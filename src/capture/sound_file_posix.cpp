@@ -1,5 +1,0 @@
-#include "capture/sound_file.h"
-
-SNDFILE* open_sound_file(const std::string& utf8_name, int mode, SF_INFO& info) {
-  return sf_open(utf8_name.c_str(), mode, &info);
-}
