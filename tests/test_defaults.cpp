@@ -5,7 +5,14 @@
 #include <cstdlib>
 
 // The sanitizers read these when the program starts, before any test code.
-extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
+// Without __tls_get_addr's interception: the GL driver's threads keep
+// dynamic TLS whose bounds the sanitizer misreads once the driver's
+// libraries stay loaded (below), and its leak check then crashes in its
+// tracer. What only the driver's TLS points to is the driver's, which its
+// suppression covers anyway.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0";
+}
 
 extern "C" const char* __lsan_default_options() {
   return "suppressions=" KESTRUNE_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";

@@ -610,4 +610,13 @@ std::string compare_output(const std::string& actual, const std::string& expecte
   return "";
 }
 
+bool sanitized_player() {
+#ifdef E2E_SANITIZED
+  const char* const foreign = std::getenv("KESTRUNE_E2E_PLAYER");
+  return foreign == nullptr || *foreign == '\0';
+#else
+  return false;
+#endif
+}
+
 }  // namespace e2e

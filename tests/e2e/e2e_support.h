@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 // The player under test: build/kestrune, or the command line in
 // KESTRUNE_E2E_PLAYER (words split at spaces), e.g. "wine build-win/kestrune.exe".
 std::vector<std::string> player_command();
+// The player under test is this build's, with AddressSanitizer: it reserves
+// terabytes of address space, so an address space limit stops it at once.
+bool sanitized_player();
 // True when that command runs a Windows program (its last word ends in .exe):
 // its output lines end in CR LF and its windows are Wine's.
 bool windows_player();

@@ -324,7 +324,7 @@ TEST_F(script_timeout, a_script_past_the_memory_limit_is_named_and_the_demo_goes
               std::string::npos)
         << player.stdout_text();
   }
-  {
+  if (!sanitized_player()) {
     // With a limit beyond what the system grants, the system refuses first.
     folder.write("data/demo.json",
                  demo_lines("", single_shader_entry("item", 0, 1, "data/red.fs",
