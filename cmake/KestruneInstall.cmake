@@ -9,6 +9,7 @@
 include(GNUInstallDirs)
 
 set(KESTRUNE_SHOWCASE_DIR ${CMAKE_INSTALL_FULL_DATADIR}/kestrune/showcase)
+set(KESTRUNE_WEB_DIR ${CMAKE_INSTALL_FULL_DATADIR}/kestrune/web)
 set(man_pages kestrune.1)
 if(TARGET kestrune-pack)
   list(APPEND man_pages kestrune-pack.1)

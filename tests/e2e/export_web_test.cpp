@@ -1,5 +1,5 @@
 // `kestrune export-web` and `kestrune check --web` end to end: the real
-// binary on the demos of tests/data/web (a shader with implicit int-to-float
+// binary on the demos of tests/web/demos (a shader with implicit int-to-float
 // conversions, one with `double`), Debian's glslangValidator and spirv-cross
 // doing the translation, and a stand-in runtime folder where the web
 // player's files would be. Run under scripts/with-display, so that the
@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path source_dir = KESTRUNE_SOURCE_DIR;
-const fs::path implicit_demo = source_dir / "tests/data/web/implicit";
-const fs::path double_demo = source_dir / "tests/data/web/double";
+const fs::path implicit_demo = source_dir / "tests/web/demos/implicit";
+const fs::path double_demo = source_dir / "tests/web/demos/double";
 const std::string program = std::string(KESTRUNE_BINARY_DIR) + "/kestrune";
 
 const char* const double_line =

@@ -12,7 +12,7 @@ const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const h = require('./harness');
 
-const demos = path.join(h.root, 'tests', 'data', 'web');
+const demos = path.join(__dirname, 'demos');
 const kestrune = path.join(h.build, 'kestrune');
 // The runtime of the web build under test, not whatever else is installed.
 const env = { ...process.env, KESTRUNE_WEB_RUNTIME: path.join(h.webBuild, 'web') };
