@@ -78,7 +78,7 @@ void check_everything(const check_options& options, problem_list& problems) {
   const description_reading reading = read_description(engine, resources, source, problems);
   if (!reading.readable) return;
 
-  check_context context{engine, source, resources, problems, reading.item_entries};
+  check_context context{engine, source, resources, problems, reading.item_entries, -1.0, {}};
   check_references(context);
   check_resources(context);
   check_scripts(context);

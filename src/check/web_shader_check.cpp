@@ -71,6 +71,9 @@ void check_web_shaders(check_context& context, web_translations* translations) {
   if (shaders.empty()) return;
   webgl_translator translator;
   for (const used_shader& shader : shaders) {
+    // The native compiler's errors have been said for it: its fault is no
+    // WebGL one.
+    if (context.failed_shaders.count(shader.name) != 0) continue;
     source_map lines;
     problem_list ignored;  // missing includes are the resource check's
     const std::string text = context.resources.read_with_includes(shader.name, lines, ignored);
@@ -84,6 +87,7 @@ void check_web_shaders(check_context& context, web_translations* translations) {
         for (const shader_log_entry& entry : checked.problems)
           report(context, shader.name, lines, entry);
         break;
+
       case webgl_shader::outcome::no_tools: report_no_tools(context, checked.reason); return;
     }
   }

@@ -12,6 +12,7 @@ inline constexpr const char* no_temporary = "cannot make a temporary folder for 
 inline constexpr const char* not_webgl = "not GLSL ES 3.00 for WebGL 2: ";
 inline constexpr const char* no_translation = " (no translation: ";
 inline constexpr const char* no_translation_end = ")";
+inline constexpr const char* desktop_error = "glslangValidator's GLSL 4.20 error: ";
 inline constexpr const char* translation_invalid = "its translation is not valid GLSL ES 3.00";
 inline constexpr const char* cross_exception = "SPIRV-Cross threw an exception: ";
 

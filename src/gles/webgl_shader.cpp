@@ -90,7 +90,7 @@ bool webgl_translator::validate(const std::string& text, const char* stage, tool
 }
 
 bool webgl_translator::translate(const std::string& text, const char* stage,
-                                 std::string& translated, std::string& reason,
+                                 webgl_shader& shader, std::string& reason,
                                  bool& tools_missing) {
   const std::string name = std::to_string(++serial);
   const std::string source = file(name + ".glsl." + stage);
@@ -108,7 +108,14 @@ bool webgl_translator::translate(const std::string& text, const char* stage,
     return false;
   tools_missing = false;
   if (result.status != 0) {
-    reason = last_words(result.output);
+    // Not even GLSL 4.20 to glslang: its first error says why. With -G it
+    // names the file where it otherwise writes the source string's number.
+    std::string output = result.output;
+    for (std::size_t at = output.find(source + ":"); at != std::string::npos;
+         at = output.find(source + ":", at))
+      output.replace(at, source.size(), "0");
+    const std::vector<shader_log_entry> errors = located_errors(output);
+    reason = errors.empty() ? last_words(result.output) : gles_texts::desktop_error + errors[0].message;
     return false;
   }
   tools_missing = true;
@@ -120,7 +127,8 @@ bool webgl_translator::translate(const std::string& text, const char* stage,
     reason = last_words(result.output);
     return false;
   }
-  translated = with_sampler_bindings(read_text(output), sampler_bindings(text));
+  const std::string translated =
+      with_sampler_bindings(read_text(output), sampler_bindings(text));
   // What the web player will compile: its rewrite of the translation.
   tools_missing = true;
   if (!validate(gles_text(translated), stage, result, reason)) return false;
@@ -129,11 +137,13 @@ bool webgl_translator::translate(const std::string& text, const char* stage,
     reason = gles_texts::translation_invalid;
     return false;
   }
+  shader.text = translated;
   return true;
 }
 
 webgl_shader webgl_translator::check(const std::string& text, shader_stage stage) {
   webgl_shader shader;
+  shader.text.clear();
   if (!folder.made()) {
     shader.result = webgl_shader::outcome::no_tools;
     shader.reason = gles_texts::no_temporary + folder.error();
@@ -151,7 +161,7 @@ webgl_shader webgl_translator::check(const std::string& text, shader_stage stage
   }
   std::string reason;
   bool tools_missing = false;
-  if (translate(text, stage_text, shader.text, reason, tools_missing)) {
+  if (translate(text, stage_text, shader, reason, tools_missing)) {
     shader.result = webgl_shader::outcome::translated;
     return shader;
   }
@@ -160,7 +170,7 @@ webgl_shader webgl_translator::check(const std::string& text, shader_stage stage
     shader.reason = reason;
     return shader;
   }
-  shader.text.clear();
+  shader.result = webgl_shader::outcome::refused;
   shader.problems = located_errors(rewritten.output);
   if (shader.problems.empty()) shader.problems.push_back(shader_log_entry{});
   for (shader_log_entry& entry : shader.problems)

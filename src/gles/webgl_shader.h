@@ -42,7 +42,7 @@ private:
   bool validate(const std::string& text, const char* stage, tool_result& result,
                 std::string& reason);
   // The translation of `text`, or false with the tools' reason.
-  bool translate(const std::string& text, const char* stage, std::string& translated,
+  bool translate(const std::string& text, const char* stage, webgl_shader& shader,
                  std::string& reason, bool& tools_missing);
 
   temporary_folder folder;

@@ -157,6 +157,30 @@ TEST_F(export_web, check_web_passes_implicit_conversions_and_fails_double_at_its
   }
 }
 
+TEST_F(export_web, check_web_says_a_native_compile_error_once) {
+  const fs::path demo = work.path() / "demo";
+  fs::copy(implicit_demo, demo, fs::copy_options::recursive);
+  write_file(demo / "data/shaders/orange.fs",
+             "#version 420 core\nout vec4 outColor;\nvoid main() {\n  outColor = vec4(1.0) +;\n}\n");
+  // With a display the native compiler has said it; the web check adds nothing.
+  run_result result = check(demo, {"--web"});
+  EXPECT_EQ(result.out,
+            "data/shaders/orange.fs:4:24: error: syntax error, unexpected ';'\n"
+            "1 error, 0 warnings\n");
+  EXPECT_EQ(result.status, 1);
+  // Without one, the web check's tools are the only compiler to say it.
+  result = run(program, {"check", demo.string(), "--web"}, "env -u DISPLAY -u WAYLAND_DISPLAY ",
+               work.path() / "err.txt");
+  EXPECT_EQ(result.out,
+            "data/demo.json: warning: shaders were not compiled: no display; run it with one, "
+            "e.g. scripts/with-display kestrune check DIR\n"
+            "data/shaders/orange.fs:4: error: not GLSL ES 3.00 for WebGL 2: '' :  syntax error, "
+            "unexpected SEMICOLON (no translation: glslangValidator's GLSL 4.20 error: '' :  "
+            "syntax error, unexpected SEMICOLON)\n"
+            "1 error, 1 warning\n");
+  EXPECT_EQ(result.status, 1);
+}
+
 TEST_F(export_web, writes_the_runtime_and_the_demo_with_its_translated_shader) {
   const run_result result = export_demo(implicit_demo, out());
   ASSERT_EQ(result.status, 0) << result.out << result.err;
