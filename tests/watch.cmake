@@ -2,7 +2,7 @@
 # display), and the real player's watch command end to end on Xvfb.
 kestrune_add_test(watch_unit_tests
   SOURCES unit/watch_file_watcher_test.cpp unit/watch_sync_address_test.cpp
-  MODULES watch check core effects spectrum assets scripting resources sync)
+  MODULES watch check gles core effects spectrum assets scripting resources sync)
 
 kestrune_add_test(watch_e2e_tests
   SOURCES
