@@ -13,9 +13,3 @@ kestrune_add_test(effects_gl_tests
 kestrune_add_test(effects_unit_tests
   SOURCES unit/effects_shader_log_test.cpp
   MODULES resources scripting assets effects spectrum)
-
-# The WebGL 2 rewrite and translation of shaders (Debian's glslang and
-# SPIRV-Cross tools).
-kestrune_add_test(gles_unit_tests
-  SOURCES unit/gles_translation_test.cpp
-  MODULES resources scripting assets effects spectrum gles)

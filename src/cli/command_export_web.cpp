@@ -32,7 +32,12 @@ void register_export_web_command(CLI::App& app, command_action& chosen) {
   command->add_option("OUT", request->out_folder, cli_texts::export_out_help)->required();
   command->callback([&chosen, request] {
     chosen = [request] {
+      // OUT stays relative to where the command was given.
+      std::error_code error;
+      request->out_folder = std::filesystem::absolute(request->out_folder, error).string();
       request->program = running_program();
+      const int entered = enter_demo_folder(request->demo_folder);
+      if (entered != 0) return entered;
       return export_web(*request, std::cout, std::cerr);
     };
   });

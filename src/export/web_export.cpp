@@ -1,7 +1,6 @@
 #include "export/web_export.h"
 
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "check/demo_checker.h"
@@ -40,18 +39,6 @@ bool check_for_web(web_translations& translations, std::ostream& out) {
   return problems.errors() == 0;
 }
 
-struct entered_folder {
-  fs::path before;
-  explicit entered_folder(const fs::path& folder, std::error_code& error)
-      : before(fs::current_path(error)) {
-    if (!error) fs::current_path(folder, error);
-  }
-  ~entered_folder() {
-    std::error_code ignored;
-    fs::current_path(before, ignored);
-  }
-};
-
 std::uint64_t size_of(const fs::path& path) {
   std::error_code ignored;
   const std::uintmax_t size = fs::file_size(path, ignored);
@@ -61,17 +48,13 @@ std::uint64_t size_of(const fs::path& path) {
 }  // namespace
 
 int export_web(const web_export_request& request, std::ostream& out, std::ostream& err) {
-  std::error_code error;
-  const fs::path out_folder = fs::absolute(request.out_folder, error).lexically_normal();
-  const fs::path demo_folder = fs::absolute(request.demo_folder, error).lexically_normal();
+  const fs::path out_folder = fs::path(request.out_folder).lexically_normal();
   const web_runtime runtime = find_web_runtime(request.program);
   if (runtime.folder.empty()) return no_runtime(err, runtime);
   export_folder folder(out_folder);
   std::string reason;
   if (!folder.usable(reason)) return fail(err, reason);
 
-  entered_folder entered(demo_folder, error);
-  if (error) return fail(err, export_texts::cannot_read + demo_folder.string() + ": " + error.message());
   web_translations translations;
   if (!check_for_web(translations, out))
     return fail(err, export_texts::has_errors + out_folder.string());
@@ -90,7 +73,7 @@ int export_web(const web_export_request& request, std::ostream& out, std::ostrea
     bytes += size_of(path);
     out << export_texts::wrote << path.string() << " (" << size_of(path) << " bytes)\n";
   }
-  out << export_texts::exported << demo_folder.string() << export_texts::exported_to
+  out << export_texts::exported << request.demo_folder << export_texts::exported_to
       << out_folder.string() << export_texts::exported_files << folder.names().size()
       << export_texts::exported_files_end << bytes << " bytes, " << translations.size()
       << export_texts::exported_shaders << std::endl;

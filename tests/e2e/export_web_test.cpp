@@ -20,6 +20,7 @@
 
 #include "resources/archive_entry.h"
 #include "resources/archive_reader.h"
+#include "resources/archive_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -250,6 +251,28 @@ TEST_F(export_web, an_output_folder_inside_the_demo_is_not_packed) {
   const std::map<std::string, std::string> packed = archive_texts(inside / "demo.dat");
   EXPECT_EQ(packed.size(), 5u);
   for (const auto& [name, text] : packed) EXPECT_NE(name.rfind("site/", 0), 0u) << name;
+}
+
+TEST_F(export_web, a_packed_demo_is_exported_from_its_archive) {
+  const fs::path demo = work.path() / "packed";
+  std::vector<archive_source> entries;
+  for (const char* name : {"data/base3.vs", "data/demo.json", "data/shaders/common.glsl",
+                           "data/shaders/orange.fs", "data/silence.mp3"}) {
+    const std::string text = read_file(implicit_demo / name);
+    entries.push_back(archive_source{name, {text.begin(), text.end()}});
+  }
+  std::string error;
+  fs::create_directories(demo);
+  ASSERT_TRUE(write_archive((demo / "demo.dat").string(), entries, error)) << error;
+  // A loose file beside a valid archive is not the demo's.
+  write_file(demo / "notes.txt", "not packed");
+
+  const run_result result = export_demo(demo, out());
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::map<std::string, std::string> packed = archive_texts(out() / "demo.dat");
+  EXPECT_EQ(packed.size(), 5u);
+  EXPECT_EQ(packed.count("notes.txt"), 0u);
+  EXPECT_EQ(packed.at("data/shaders/orange.fs").rfind("#version 300 es\n", 0), 0u);
 }
 
 TEST_F(export_web, finds_the_installed_runtime_beside_the_program_or_names_where_it_looked) {
