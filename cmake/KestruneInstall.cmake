@@ -2,11 +2,14 @@
 #   bin/kestrune, bin/kestrune-pack
 #   share/man/man1/kestrune.1, kestrune-pack.1   from docs/man/*.1.in
 #   share/kestrune/showcase/demo.dat             examples/showcase packed
+#   share/kestrune/web/                          the web player for export-web,
+#                                                from KESTRUNE_WEB_RUNTIME_DIR
 #   share/doc/kestrune/README.md
 # The man pages take the version from project() like --version does.
 include(GNUInstallDirs)
 
 set(KESTRUNE_SHOWCASE_DIR ${CMAKE_INSTALL_FULL_DATADIR}/kestrune/showcase)
+set(KESTRUNE_WEB_DIR ${CMAKE_INSTALL_FULL_DATADIR}/kestrune/web)
 set(man_pages kestrune.1)
 if(TARGET kestrune-pack)
   list(APPEND man_pages kestrune-pack.1)
@@ -37,4 +40,19 @@ if(TARGET kestrune-pack AND NOT CMAKE_CROSSCOMPILING)
     VERBATIM)
   add_custom_target(packed_showcase ALL DEPENDS ${showcase_archive})
   install(FILES ${showcase_archive} DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrune/showcase)
+endif()
+
+# The web player is built by emscripten apart (scripts/build-web); a build
+# that names its folder installs it where export-web looks beside the
+# installed program.
+set(KESTRUNE_WEB_RUNTIME_DIR "" CACHE PATH "The built web player (build-web/web) to install")
+if(KESTRUNE_WEB_RUNTIME_DIR)
+  set(web_runtime_files)
+  foreach(file IN ITEMS index.html web_page.js kestrune.js kestrune.wasm)
+    if(NOT EXISTS ${KESTRUNE_WEB_RUNTIME_DIR}/${file})
+      message(FATAL_ERROR "KESTRUNE_WEB_RUNTIME_DIR has no ${file}: build it with scripts/build-web")
+    endif()
+    list(APPEND web_runtime_files ${KESTRUNE_WEB_RUNTIME_DIR}/${file})
+  endforeach()
+  install(FILES ${web_runtime_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrune/web)
 endif()

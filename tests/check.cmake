@@ -6,7 +6,7 @@ kestrune_add_test(check_unit_tests
   SOURCES
     unit/check_description_robustness_test.cpp
     unit/description_mutations.cpp
-  MODULES check core effects spectrum assets scripting resources sync)
+  MODULES check gles core effects spectrum assets scripting resources sync)
 
 kestrune_add_test(check_e2e_tests
   SOURCES

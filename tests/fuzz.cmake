@@ -47,7 +47,7 @@ kestrune_add_fuzzer(fuzz_include_expansion)
 # The description checker reaches through the player's readers and effects.
 if(TARGET kestrune_check)
   kestrune_add_fuzzer(fuzz_check_description
-    MODULES resources sync scripting assets effects spectrum core check)
+    MODULES resources sync scripting assets effects spectrum core gles check)
 endif()
 # The sync editor's command reader: the sync sources alone.
 kestrune_add_fuzzer(fuzz_sync_commands MODULES resources sync)

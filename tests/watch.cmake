@@ -3,7 +3,7 @@
 kestrune_add_test(watch_unit_tests
   SOURCES unit/watch_file_watcher_test.cpp unit/watch_sync_address_test.cpp
     unit/resources_test_support.cpp unit/watch_track_panel_keys_test.cpp
-  MODULES watch check core effects spectrum assets scripting resources sync
+  MODULES watch check gles core effects spectrum assets scripting resources sync
   LIBS ZLIB::ZLIB)
 
 kestrune_add_test(watch_e2e_tests

@@ -12,6 +12,7 @@
 #include "resources/archive_entry.h"
 #include "resources/archive_reader.h"
 #include "resources/archive_writer.h"
+#include "resources/folder_files.h"
 #include "resources/resource_messages.h"
 
 namespace fs = std::filesystem;
@@ -44,32 +45,12 @@ bool write_file(const fs::path& path, const archive_entry& e) {
   return !out.fail();
 }
 
-// Every regular file under `dir` by its name relative to `dir` with '/'
-// separators, sorted; `skip` (the archive being written) is left out.
-bool collect_names(const fs::path& dir, const fs::path& skip, std::vector<std::string>& names,
-                   std::string& error) {
-  std::error_code ec;
-  fs::recursive_directory_iterator it(dir, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (!it->is_regular_file(type_ec)) continue;
-    if (fs::exists(skip, type_ec) && fs::equivalent(it->path(), skip, type_ec)) continue;
-    names.push_back(it->path().lexically_relative(dir).generic_string());
-  }
-  if (ec) {
-    error = "cannot read the folder " + dir.string() + ": " + ec.message();
-    return false;
-  }
-  std::sort(names.begin(), names.end());
-  return true;
-}
-
 int create(const std::string& out, const std::string& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return fail(dir + " is not a folder");
   std::vector<std::string> names;
   std::string error;
-  if (!collect_names(dir, out, names, error)) return fail(error);
+  if (!collect_file_names(dir, out, names, error)) return fail(error);
   if (names.empty())
     return fail("no files under " + dir + "; the player ignores an archive without entries");
   std::vector<archive_source> sources(names.size());

@@ -3,6 +3,7 @@
 // reads it, the description's places, the resources and the problems.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct check_context {
   std::vector<const Json::Value*> item_entries;
   // The default music's length in seconds; negative when unknown.
   double music_seconds = -1.0;
+  // The shaders that failed to compile natively (a failed link counts for
+  // its fragment shader): their errors have been said.
+  std::set<std::string> failed_shaders;
 };
 
 // One drawing part of a flow entry (the entry itself, or one layer of a

@@ -22,6 +22,7 @@
 #include "check/spectrum_check.h"
 #include "check/sync_check.h"
 #include "check/time_line_check.h"
+#include "check/web_shader_check.h"
 #include "core/core_texts.h"
 #include "core/demo_engine.h"
 #include "resources/archive_reader.h"
@@ -77,12 +78,13 @@ void check_everything(const check_options& options, problem_list& problems) {
   const description_reading reading = read_description(engine, resources, source, problems);
   if (!reading.readable) return;
 
-  check_context context{engine, source, resources, problems, reading.item_entries};
+  check_context context{engine, source, resources, problems, reading.item_entries, -1.0, {}};
   check_references(context);
   check_resources(context);
   check_scripts(context);
   check_assets(context, options.verbose);
   check_shaders(context);
+  if (options.web) check_web_shaders(context, options.translations);
   check_time_line(context);
   check_sync(context);
   check_spectrum(context);

@@ -7,8 +7,13 @@
 
 class problem_list;
 
+#include "check/web_shader_check.h"
+
 struct check_options {
   bool verbose = false;  // also note each texture's and the music's format
+  bool web = false;      // also check every shader for WebGL 2
+  // With `web`: receives the shaders export-web ships translated.
+  web_translations* translations = nullptr;
 };
 
 // Checks the demo of the working folder, read from the source the player

@@ -90,6 +90,9 @@ bool check_shaders(check_context& context) {
   // the GL driver, whose own allocations could then no longer be told apart
   // from ours by the leak checker.
   glfwDestroyWindow(window);
-  for (const failure_record& failure : failures) report_failure(context, failure);
+  for (const failure_record& failure : failures) {
+    context.failed_shaders.insert(failure.name);
+    report_failure(context, failure);
+  }
   return true;
 }

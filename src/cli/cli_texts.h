@@ -35,6 +35,14 @@ inline constexpr const char* check_help =
     "with its file and line";
 inline constexpr const char* check_json_help = "Print the problems as one JSON document";
 inline constexpr const char* check_verbose_help = "Also note each texture's and the music's format";
+inline constexpr const char* check_web_help =
+    "Also check that every shader can run in WebGL 2, as export-web ships it";
+
+// export-web
+inline constexpr const char* export_web_help =
+    "Pack the demo in DIR and write the folder OUT for a static web server: the web player's "
+    "page and runtime, and demo.dat";
+inline constexpr const char* export_out_help = "The folder to write: it must not exist or be empty";
 // watch
 inline constexpr const char* watch_help =
     "Play the demo in DIR from its loose files and reload every file it uses when it changes";

@@ -35,6 +35,7 @@ void register_play_command(CLI::App& app, command_action& chosen);
 void register_check_command(CLI::App& app, command_action& chosen);
 void register_watch_command(CLI::App& app, command_action& chosen);
 void register_capture_command(CLI::App& app, command_action& chosen);
+void register_export_web_command(CLI::App& app, command_action& chosen);
 // A command this build leaves out: it only says why and fails.
 void register_unavailable_command(CLI::App& app, command_action& chosen, const char* name,
                                   const char* help, const char* reason);

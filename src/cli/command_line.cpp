@@ -92,6 +92,7 @@ int run_command_line(int argc, char** argv) {
   command_action chosen;
   register_play_command(app, chosen);
   register_check_command(app, chosen);
+  register_export_web_command(app, chosen);
 #ifdef KESTRUNE_WATCH_UNAVAILABLE
   register_unavailable_command(app, chosen, "watch", cli_texts::watch_unavailable_help,
                                cli_texts::watch_unavailable);

@@ -110,6 +110,8 @@ TEST(command_line, help_version_and_usage_errors) {
       {{"check", "no-such-folder"}, 2, "", "kestrune: DIR: no such folder: no-such-folder"},
       {{"watch", "a-file"}, 2, "", "kestrune: DIR: not a folder: a-file"},
       {{"capture", "no-such-folder", "-o", "out.mp4"}, 2, "", "kestrune: DIR: no such folder: no-such-folder"},
+      {{"export-web", "no-such-folder", "site"}, 2, "", "kestrune: DIR: no such folder: no-such-folder"},
+      {{"export-web", "."}, 2, "", "kestrune: OUT is required"},
       {{".", "extra"}, 2, "", "kestrune: The following argument was not expected: extra"},
       // An option's own check names the option once, through the prefix.
       {{"play", ".", "--script-timeout", "0"}, 2, "",

@@ -1,0 +1,2 @@
+// Shared by the demo's shaders.
+float full() { return 1.0; }
