@@ -9,7 +9,7 @@ target_compile_definitions(bench_watch PRIVATE KESTRUNE_SOURCE_DIR="${PROJECT_SO
 # bench_sync_flood: the worst watch frame while a flood of sync editor keys
 # arrives, in three orders of rows, against the base frame (needs a display).
 add_executable(bench_sync_flood bench_sync_flood.cpp bench_demo_files.cpp)
-kestrune_link_modules(bench_sync_flood watch check core effects spectrum assets scripting resources sync)
+kestrune_link_modules(bench_sync_flood watch check gles core effects spectrum assets scripting resources sync)
 find_package(Threads REQUIRED)
 target_link_libraries(bench_sync_flood PRIVATE Threads::Threads)
 set_target_properties(bench_sync_flood PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
