@@ -1,5 +1,11 @@
 #include "gles/tool_process.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -7,17 +13,7 @@
 #include <iterator>
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
-#ifndef _WIN32
 extern char** environ;
-#endif
 
 namespace {
 
@@ -27,16 +23,6 @@ std::string read_whole(const std::string& path) {
 }
 
 }  // namespace
-
-#ifdef _WIN32
-
-// The Windows player exports nothing: the shader tools are Debian's.
-tool_result run_tool(const std::vector<std::string>&, const std::string&) { return tool_result{}; }
-
-temporary_folder::temporary_folder() : error_("not on this platform") {}
-temporary_folder::~temporary_folder() = default;
-
-#else
 
 tool_result run_tool(const std::vector<std::string>& arguments, const std::string& output_file) {
   tool_result result;
@@ -89,5 +75,3 @@ temporary_folder::~temporary_folder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
-
-#endif
