@@ -386,11 +386,13 @@ TEST_F(watch_mode, an_archive_alone_says_how_to_get_the_loose_files_and_plays_no
   run(pack + " create '" + (installed.path() / "demo.dat").string() + "' '" + folder.path().string() + "'");
   ASSERT_TRUE(fs::is_regular_file(installed.path() / "demo.dat"));
 
-  // The archive is named as the command line named its folder.
+  // The archive is named as the command line named its folder, with the
+  // platform's own separator.
+  const std::string separator = windows_player() ? "\\" : "/";
   for (const auto& [where, args, archive] :
        {std::tuple<fs::path, std::vector<std::string>, std::string>{installed.path(), {"watch"}, "demo.dat"},
         {installed.path().parent_path(), {"watch", installed.path().filename().string()},
-         installed.path().filename().string() + "/demo.dat"}}) {
+         installed.path().filename().string() + separator + "demo.dat"}}) {
     player_process archive_only(where, display.name(), {"SDL_AUDIODRIVER=dummy"}, args);
     ASSERT_TRUE(archive_only.wait_exit(patience));
     EXPECT_EQ(archive_only.exit_status(), 1);
