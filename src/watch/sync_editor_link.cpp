@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +13,7 @@
 #include "sync/track_file.h"
 #include "watch/watch_texts.h"
 #include "watch/watch_transport.h"
+#include "watch/written_files.h"
 
 namespace {
 
@@ -41,50 +40,6 @@ std::vector<std::string> names_of(const sync_tracks* tracks) {
   if (tracks == nullptr) return names;
   for (std::size_t i = 0; i < tracks->size(); ++i) names.push_back(tracks->at(i).name());
   return names;
-}
-
-std::vector<std::uint8_t> file_bytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The system's words for the error number `code`; a library that failed
-// without setting one leaves only the plain fact.
-std::string system_reason(int code) {
-  return code != 0 ? std::generic_category().message(code) : std::string(watch_texts::sync_write_failed);
-}
-
-// Written beside the file, then renamed over it: a reader sees the old file
-// or the new one, never a part. `why` gets the system's reason for a
-// failure.
-bool write_atomically(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path target(name);
-  // A folder that cannot be made shows in the open below, with its reason.
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-  const std::string temporary = name + ".saving";
-  errno = 0;
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) {
-    why = system_reason(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
-  const int write_error = errno;
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !closed) {
-    why = system_reason(!written ? write_error : errno);
-    fs::remove(temporary, error);
-    return false;
-  }
-  fs::rename(temporary, target, error);
-  if (error) {
-    why = error.message();
-    fs::remove(temporary, error);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -352,7 +307,7 @@ void sync_editor_link::save(const sync_tracks& tracks) {
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const std::vector<std::uint8_t> bytes = encode_track_file(tracks.at(i).keys());
     std::string why;
-    if (!write_atomically(tracks.file_name(i), bytes, why)) {
+    if (!write_file_atomically(tracks.file_name(i), bytes, ".saving", why)) {
       problem(formatted(watch_texts::sync_save_failed, tracks.file_name(i), why));
       continue;
     }
@@ -364,11 +319,7 @@ void sync_editor_link::save(const sync_tracks& tracks) {
   std::cout << watch_texts::sync_saved_files << std::endl;
 }
 
-void sync_editor_link::drop_own_saves(file_set& changed) const {
-  for (const auto& [name, bytes] : saved) {
-    if (changed.count(name) != 0 && file_bytes(name) == bytes) changed.erase(name);
-  }
-}
+void sync_editor_link::drop_own_saves(file_set& changed) const { drop_unchanged_writes(saved, changed); }
 
 std::string sync_editor_link::state_text() const {
   switch (phase) {

@@ -20,6 +20,7 @@
 #include "sync/sync_track.h"
 #include "watch/demo_files.h"
 #include "watch/tcp_client.h"
+#include "watch/written_files.h"
 
 class sync_tracks;
 
@@ -54,7 +55,7 @@ public:
   void drop_own_saves(file_set& changed) const;
   // The files the editor's saves wrote, with what each holds; the count
   // grows by one at every save.
-  const std::map<std::string, std::vector<std::uint8_t>>& saved_files() const { return saved; }
+  const written_files& saved_files() const { return saved; }
   std::size_t saves_made() const { return save_count; }
 
   // One line for the overlay.
@@ -115,7 +116,7 @@ private:
   bool has_row = false;
   std::uint32_t last_row = 0;
   // The files of the last save and what was written to each.
-  std::map<std::string, std::vector<std::uint8_t>> saved;
+  written_files saved;
   std::size_t save_count = 0;
 };
 

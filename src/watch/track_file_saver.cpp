@@ -1,63 +1,11 @@
 #include "watch/track_file_saver.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include "sync/sync_format.h"
 #include "sync/sync_tracks.h"
 #include "sync/track_file.h"
 #include "watch/sync_editor_link.h"
 #include "watch/track_panel_texts.h"
-
-namespace {
-
-std::vector<std::uint8_t> bytes_on_disk(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The bytes under "NAME.panel-saving", flushed and closed, then renamed
-// over NAME; `why` says what failed.
-bool replace_file(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path target(name);
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), error);
-    if (error) {
-      why = error.message();
-      return false;
-    }
-  }
-  const std::string temporary = name + ".panel-saving";
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) {
-    why = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  const int saved_errno = errno;
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !closed) {
-    why = std::strerror(written ? errno : saved_errno);
-    fs::remove(temporary, error);
-    return false;
-  }
-  fs::rename(temporary, target, error);
-  if (error) {
-    why = error.message();
-    fs::remove(temporary, error);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "watch/written_files.h"
 
 bool track_file_saver::save(const sync_tracks& tracks, const std::vector<std::size_t>& which,
                             std::vector<std::size_t>& saved, const report_line& problem) {
@@ -72,7 +20,7 @@ bool track_file_saver::save(const sync_tracks& tracks, const std::vector<std::si
   for (std::size_t index : which) {
     const std::vector<std::uint8_t> bytes = encode_track_file(tracks.at(index).keys());
     std::string why;
-    if (!replace_file(tracks.file_name(index), bytes, why)) {
+    if (!write_file_atomically(tracks.file_name(index), bytes, ".panel-saving", why)) {
       problem(sync_formatted(track_panel_texts::save_failed, tracks.file_name(index).c_str(), why.c_str()));
       all = false;
       continue;
@@ -83,8 +31,4 @@ bool track_file_saver::save(const sync_tracks& tracks, const std::vector<std::si
   return all;
 }
 
-void track_file_saver::drop_own_saves(file_set& changed) const {
-  for (const auto& [name, bytes] : written) {
-    if (changed.count(name) != 0 && bytes_on_disk(name) == bytes) changed.erase(name);
-  }
-}
+void track_file_saver::drop_own_saves(file_set& changed) const { drop_unchanged_writes(written, changed); }

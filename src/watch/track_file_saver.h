@@ -8,13 +8,11 @@
 // own save again as a change.
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "watch/demo_files.h"
+#include "watch/written_files.h"
 
 class sync_tracks;
 
@@ -30,5 +28,5 @@ public:
   void drop_own_saves(file_set& changed) const;
 
 private:
-  std::map<std::string, std::vector<std::uint8_t>> written;
+  written_files written;
 };

@@ -192,7 +192,9 @@ bool track_panel::move_key(int key, int mods, track_panel_request& request) {
   }
 }
 
-void track_panel::go_to_row(std::int64_t target, bool extend, track_panel_request& request) {
+// A move with Shift starts the selection where the cursor stood, or grows
+// it; without, it drops it.
+void track_panel::mark_selection(bool extend) {
   if (extend && !has_anchor) {
     has_anchor = true;
     anchor_track = track;
@@ -200,6 +202,10 @@ void track_panel::go_to_row(std::int64_t target, bool extend, track_panel_reques
   } else if (!extend) {
     has_anchor = false;
   }
+}
+
+void track_panel::go_to_row(std::int64_t target, bool extend, track_panel_request& request) {
+  mark_selection(extend);
   const std::int64_t clamped = std::clamp<std::int64_t>(target, 0, UINT32_MAX);
   row = static_cast<std::uint32_t>(clamped);
   request.seek = true;
@@ -209,13 +215,7 @@ void track_panel::go_to_row(std::int64_t target, bool extend, track_panel_reques
 
 void track_panel::go_to_track(std::int64_t target, bool extend) {
   if (edited->empty()) return;
-  if (extend && !has_anchor) {
-    has_anchor = true;
-    anchor_track = track;
-    anchor_row = row;
-  } else if (!extend) {
-    has_anchor = false;
-  }
+  mark_selection(extend);
   track = static_cast<std::size_t>(std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(edited->size()) - 1));
   typing.clear();
   changed();

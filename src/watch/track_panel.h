@@ -89,6 +89,7 @@ private:
   bool move_key(int key, int mods, track_panel_request& request);
   bool edit_key(int key, int mods, track_panel_request& request);
   bool type_key(int key, track_panel_request& request);
+  void mark_selection(bool extend);
   void go_to_row(std::int64_t target, bool extend, track_panel_request& request);
   void go_to_track(std::int64_t target, bool extend);
   void enter();
