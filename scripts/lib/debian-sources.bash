@@ -1,18 +1,18 @@
 # Sourced by the scripts that build Debian's source packages for another
-# platform (scripts/web-deps): the sources come only through apt-get source
-# with an apt set-up of our own, and every file must match a reviewed list.
+# platform (scripts/windows-deps, scripts/web-deps): the sources come only
+# through apt-get source with an apt set-up of our own (its own source list,
+# lists and cache), so the machine's apt configuration is untouched, and
+# every file must match a reviewed list.
 #
-# The caller sets: work (the build's folder), sums (the list), packages (the
-# source packages), list_only (1 to print the sums instead of checking them)
-# and defines log and die.
-
-apt_dir() { echo "$work/apt"; }
-downloads_dir() { echo "$work/downloads"; }
+# The caller sets root (the tree), sums (the list), packages (the source
+# packages), list_only (1 to print a new list instead of checking), work,
+# apt_dir and downloads (its folders), and pin_versions (1 to fetch the
+# versions the list names rather than Debian's current ones), and defines
+# log and die.
 
 # The deb-src form of the machine's own Debian sources (deb822 files).
 write_source_list() {
-  local out file found=0
-  out="$(apt_dir)/sources.list.d/debian-src.sources"
+  local out="$apt_dir/sources.list.d/debian-src.sources" file found=0
   : >"$out"
   for file in /etc/apt/sources.list.d/*.sources; do
     [[ -f "$file" ]] || continue
@@ -24,56 +24,79 @@ write_source_list() {
   ((found)) || die "no Debian source found in /etc/apt/sources.list.d"
 }
 
-apt_options() {
-  local dir; dir=$(apt_dir)
-  printf '%s\n' -q \
-    -o Dir::Etc::SourceList=/dev/null \
-    -o Dir::Etc::SourceParts="$dir/sources.list.d" \
-    -o Dir::State::Lists="$dir/lists" \
-    -o Dir::Cache="$dir/cache" \
-    -o Dir::State::status=/dev/null \
-    -o APT::Sandbox::User=root
+apt_options=()
+set_apt_options() {
+  apt_options=(-q
+    -o Dir::Etc::SourceList=/dev/null
+    -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
+    -o Dir::State::Lists="$apt_dir/lists"
+    -o Dir::Cache="$apt_dir/cache"
+    -o Dir::State::status=/dev/null
+    -o APT::Sandbox::User=root)
 }
-apt_private() { local o; mapfile -t o < <(apt_options); apt-get "${o[@]}" "$@"; }
-apt_cache_private() { local o; mapfile -t o < <(apt_options); apt-cache "${o[@]}" "$@"; }
+apt_private() { apt-get "${apt_options[@]}" "$@"; }
+apt_cache_private() { apt-cache "${apt_options[@]}" "$@"; }
 
-# The pinned version of each package, from the list's .dsc names: apt-get
-# source then fetches exactly what was reviewed, or fails saying so.
-pinned_packages() {
+# The version of each package a list of file names holds (from its .dsc).
+dsc_versions() { sed -n 's/^\([a-z0-9][a-z0-9.+-]*\)_\(.*\)\.dsc$/\1 \2/p' | sort; }
+
+# What apt-get source is asked for: each package, at the version the list
+# names when pin_versions is set (a file name drops the version's epoch,
+# which apt wants back).
+wanted_packages() {
   local pkg version full
   for pkg in "${packages[@]}"; do
-    if ((list_only)) || [[ ! -f "$sums" ]]; then echo "$pkg"; continue; fi
-    version=$(awk -v p="$pkg" '{ n = $2; if (index(n, p "_") == 1 && n ~ /\.dsc$/) { sub("^" p "_", "", n); sub(/\.dsc$/, "", n); print n } }' "$sums" | head -1)
+    version=""
+    if ((${pin_versions:-0} && !list_only)) && [[ -f "$sums" ]]; then
+      version=$(awk '{ print $2 }' "$sums" | dsc_versions | awk -v p="$pkg" '$1 == p { print $2 }')
+    fi
     if [[ -z "$version" ]]; then echo "$pkg"; continue; fi
-    # A file name drops the version's epoch; apt wants it back.
-    full=$(apt_cache_private showsrc "$pkg" 2>/dev/null | awk -v v="$version" '/^Version:/ { w = $2; sub(/^[0-9]+:/, "", w); if (w == v) { print $2; exit } }' || true)
+    full=$(apt_cache_private showsrc "$pkg" 2>/dev/null |
+      awk -v v="$version" '/^Version:/ { w = $2; sub(/^[0-9]+:/, "", w); if (w == v) { print $2; exit } }' || true)
     echo "$pkg=${full:-$version}"
   done
 }
 
 fetch_sources() {
   [[ -f "$work/stamps/sources" ]] && return 0
-  local downloads; downloads=$(downloads_dir)
-  mkdir -p "$(apt_dir)/sources.list.d" "$(apt_dir)/lists/partial" "$(apt_dir)/cache/archives/partial" "$downloads"
+  set_apt_options
+  # A listing run starts from nothing: files of an earlier version must
+  # not stay in the new list.
+  ((list_only)) && rm -rf "$downloads"
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$downloads"
   write_source_list
   log "reading the source package lists"
   apt_private update >"$work/apt-update.log" 2>&1 || die "apt-get update failed: see $work/apt-update.log"
-  local wanted; mapfile -t wanted < <(pinned_packages)
+  local wanted
+  mapfile -t wanted < <(wanted_packages)
   log "downloading ${wanted[*]}"
   # apt-get source can fail on a missing signature file while every tarball
   # arrived: the files decide, below, not its exit status.
   (cd "$downloads" && apt_private source --download-only "${wanted[@]}") >"$work/apt-source.log" 2>&1 || true
   if ((list_only)); then
-    (cd "$downloads" && sha256sum -- *)
+    print_new_list
     exit 0
   fi
   check_sources
   touch "$work/stamps/sources"
 }
 
+# The header of the list, then one line per downloaded file.
+print_new_list() {
+  [[ -f "$sums" ]] && sed -n '/^#/p' "$sums"
+  (cd "$downloads" && sha256sum -- *)
+  [[ -f "$sums" ]] || return 0
+  local name
+  for name in $(cd "$downloads" && ls); do
+    grep -q "  $name\$" "$sums" || log "new in the list: $name"
+  done
+  while read -r _ name; do
+    [[ -z "$name" || -f "$downloads/$name" ]] || log "gone from the list: $name"
+  done < <(grep -v '^#' "$sums")
+}
+
 check_sources() {
-  local file name expected actual bad=0 downloads
-  downloads=$(downloads_dir)
+  local file name expected actual bad=0 changed=0 pkg listed offered
   for file in "$downloads"/*; do
     [[ -e "$file" ]] || continue
     name=$(basename "$file")
@@ -83,34 +106,48 @@ check_sources() {
     fi
     actual=$(sha256sum "$file" | cut -d' ' -f1)
     if [[ "$actual" != "$expected" ]]; then
-      log "CHANGED: $name (sha256 $actual, the list says $expected)"; bad=1
+      log "CHANGED: $name (sha256 $actual, the list says $expected)"; bad=1; changed=1
     fi
   done
   while read -r expected name; do
     [[ -z "$name" || "$expected" == \#* ]] && continue
     [[ -f "$downloads/$name" ]] || { log "missing: $name"; bad=1; }
   done <"$sums"
-  if ((bad)); then
-    log "the downloaded sources do not match $sums."
-    log "Debian may have replaced a version (a security update): see $work/apt-source.log."
-    log "To review the new files, run '$0 --list-sums' and put the lines it prints in the list."
-    exit 1
+  ((bad == 0)) && return 0
+  # Debian publishes an update under new file names: say which package
+  # moved to which version, and how the list is refreshed.
+  local updates=0
+  while read -r pkg offered; do
+    listed=$(awk '{ print $2 }' "$sums" | dsc_versions | awk -v p="$pkg" '$1 == p { print $2 }')
+    if [[ -n "$listed" && "$listed" != "$offered" ]]; then
+      log "Debian now offers $pkg $offered; the list holds $listed (a security or point update)"
+      updates=1
+    fi
+  done < <(ls "$downloads" | dsc_versions)
+  if ((${pin_versions:-0})); then
+    log "a version the list pins may be gone from Debian: see $work/apt-source.log"
+    updates=1
   fi
+  if ((changed)); then
+    log "a file kept its name but not its contents: that is no Debian update but a damaged or"
+    log "foreign download; do not refresh the list for it (remove $work and try again)"
+  fi
+  if ((updates)); then
+    local script="${0#"$root"/}" list="${sums#"$root"/}"
+    log "to build the new version, refresh the list as a reviewed change:"
+    log "  $script --list-sums >new.sha256 && mv new.sha256 $list"
+    log "  git diff $list   # only the updated packages' lines may change; then build, test, commit"
+  fi
+  die "the downloaded sources do not match $sums"
 }
 
 # Unpacks a source package with Debian's patches applied; prints its folder.
 unpack() {
   local pkg=$1 dsc dir
-  dsc=$(ls "$(downloads_dir)/${pkg}_"*.dsc | head -1)
+  dsc=$(ls "$downloads/${pkg}_"*.dsc | head -1)
   dir="$work/src/$pkg"
   rm -rf "$dir"
   mkdir -p "$work/src"
   dpkg-source --no-check -x "$dsc" "$dir" >"$work/unpack-$pkg.log" 2>&1 || die "could not unpack $pkg: see $work/unpack-$pkg.log"
   echo "$dir"
-}
-
-# The prefix's key: the sums list and the recipe that builds from it, so a
-# changed configure line builds anew instead of reusing an old prefix.
-recipe_key() {
-  cat "$sums" "$@" | sha256sum | cut -c1-16
 }
