@@ -183,7 +183,7 @@ double median(std::vector<double> values) {
 }
 
 // A short run measures each figure once.
-int round_count() { return bench::full_or_smoke(3, 1); }
+int round_count() { return bench::full_or_smoke(5, 1); }
 
 bool bench_shader(const fs::path& root, const char* label, const char* shader) {
   const fs::path demo = root / label;

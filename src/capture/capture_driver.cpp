@@ -92,12 +92,13 @@ std::int64_t frame_count(double from, double to, std::int32_t fps) {
 }
 
 // PNG frames are compressed side by side on a third of the cores, rounded
-// up (two of four, one of two): a software rasteriser draws each frame on
-// all of them and waits for the slowest, so encoders on every core would
-// hold the drawing back more than they gain (measured at 640x360 on 15
-// cores: 4 to 6 lanes were fastest, 10 slower than 4). The lanes are
-// capped for the memory of large frames. KESTRUNE_CAPTURE_THREADS (from 1
-// to 256) sets the number instead; the files are the same either way.
+// up (two of four, one of two). The lanes run at idle priority, so more of
+// them would not hold the drawing back, but they would not go faster
+// either (measured at 640x360 on 15 cores: 5 to 14 lanes took the same
+// time, 3 were slower), and every lane is one more frame in flight. The
+// lanes are capped for the memory of large frames. KESTRUNE_CAPTURE_THREADS
+// (from 1 to 256) sets the number instead; the files are the same either
+// way.
 std::int32_t png_lanes() {
   if (const char* asked = std::getenv("KESTRUNE_CAPTURE_THREADS")) {
     char* end = nullptr;

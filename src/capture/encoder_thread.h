@@ -7,6 +7,13 @@
 // flight, queued, being encoded or waiting for an earlier one to be
 // written, are bounded: a slow encoder holds the drawing back instead of
 // filling memory, however long the capture.
+//
+// A PNG sequence's lanes run below normal priority, so that they take only the cores
+// the drawing leaves idle: a software rasteriser draws each frame on every
+// core and waits for the slowest, and a lane that holds one of them stalls
+// the whole frame. So that a machine busy with other work cannot starve
+// them, the thread that hands frames over encodes the oldest waiting one
+// itself, at its own priority, whenever it would wait for a free slot.
 
 #include <condition_variable>
 #include <cstdint>
@@ -40,6 +47,9 @@ private:
     bool done = false;
   };
   void work(int lane);
+  // Takes the oldest frame no lane has begun and encodes it on `lane`;
+  // called, and returns, with the lock held.
+  void encode_next(std::unique_lock<std::mutex>& lock, int lane);
   // Writes, in order, the frames whose turn has come; called with the lock
   // held, by the lane that finished a frame. One lane writes at a time.
   void write_ready(std::unique_lock<std::mutex>& lock);

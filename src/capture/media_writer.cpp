@@ -164,7 +164,7 @@ bool media_writer::open(const media_settings& settings, const soundtrack* music)
 
 bool media_state::open_png_encoders() {
   const int lanes = std::max(settings.png_lanes, 1);
-  for (int lane = 0; lane < lanes; ++lane) {
+  for (int lane = 0; lane <= lanes; ++lane) {
     png_encoders.push_back(std::make_unique<png_encoder>());
     if (!png_encoders.back()->open(settings.width, settings.height)) return fail(png_encoders.back()->error());
   }
@@ -300,7 +300,9 @@ bool media_state::convert_soundtrack(const soundtrack& music) {
   return true;
 }
 
-int media_writer::lanes() const { return st->png_open ? static_cast<int>(st->png_encoders.size()) : 1; }
+int media_writer::lanes() const { return st->png_open ? static_cast<int>(st->png_encoders.size()) - 1 : 1; }
+
+int media_writer::spare_lane() const { return st->png_open ? lanes() : -1; }
 
 bool media_writer::write_frame(const std::uint8_t* bgra_bottom_up) {
   std::vector<std::uint8_t> encoded;

@@ -9,7 +9,8 @@
 // encoder carries state from frame to frame, so it has one lane and does
 // all its work in the first step; each PNG is a file of its own,
 // compressed on one of several lanes and written as the next file of the
-// sequence.
+// sequence; its frames have one lane more, the spare lane, for the thread
+// that hands them over while it would otherwise wait for a free slot.
 //
 // Settings fixed for repeatable output: a fixed encoder thread count (never
 // the machine's core count), x264's default deterministic mode, the
@@ -50,6 +51,9 @@ public:
   // Both steps at once, on lane 0.
   bool write_frame(const std::uint8_t* bgra_bottom_up);
   int lanes() const;
+  // The lane beyond lanes() that frames independent of each other have, or
+  // -1 (a video).
+  int spare_lane() const;
   // Never two frames on one lane at once; `encoded` is what write_encoded()
   // takes (left empty for a video, whose frame is already written).
   bool encode_frame(int lane, const std::uint8_t* bgra_bottom_up, std::vector<std::uint8_t>& encoded);

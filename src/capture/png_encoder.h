@@ -1,14 +1,14 @@
 #pragma once
-// One PNG image at a time through FFmpeg's png encoder: a frame as the GPU
-// reads it back (BGRA, bottom row first) in, the bytes of a PNG file
-// (8-bit RGB) out. Each encoder keeps its own state, so that several of
+// One PNG image at a time: a frame as the GPU reads it back (BGRA, bottom
+// row first) in, the bytes of a PNG file (8-bit RGB, one IDAT chunk) out.
+// Each encoder keeps its own buffers and compressor, so that several of
 // them compress frames side by side on threads of their own.
 //
-// Each row is filtered by the one above it and deflated at a fast level:
-// on rendered frames this gives files smaller than stb_image_write's, in
-// a fraction of the time of the encoder's default (no filter, zlib's
-// default level). PNG is lossless: the pixels decode the same whatever
-// the settings.
+// Each row is filtered by the one above it and deflated by libdeflate at
+// its fastest level: on rendered frames this gives files smaller than
+// stb_image_write's in about a third of the time zlib takes for the same
+// size. PNG is lossless: the pixels decode the same whatever the settings,
+// and the same libdeflate gives the same bytes on every platform.
 
 #include <cstdint>
 #include <memory>
