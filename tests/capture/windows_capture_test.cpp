@@ -1,5 +1,6 @@
 // `kestrune.exe capture` under Wine against the Linux capture of the same
-// demo: every output decodes to the same frames (their hashes), the sound
+// demo: every output decodes to the same frames (their hashes), a PNG
+// sequence's frames are the same bytes, the sound
 // within a small tolerance (the AAC encoder's floating point differs on
 // another C library), at 64x48, a size below Wine's minimum width of a
 // framed window. A failing capture leaves nothing behind, a non-ASCII
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,6 +154,12 @@ TEST_F(windows_capture, a_png_sequence_and_its_soundtrack_match_the_linux_ones) 
     ASSERT_TRUE(expected.ok && got.ok) << name;
     EXPECT_EQ(got.width, capture_demo::width) << name;
     EXPECT_EQ(got.frame_hashes(), expected.frame_hashes()) << name;
+    // The same compressor at the same level deflates alike on both.
+    const auto bytes = [](const fs::path& path) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(bytes(out.path() / "windows" / name) == bytes(out.path() / "linux" / name)) << name;
   }
   const std::vector<float> expected = wav_samples(out.path() / "linux/soundtrack.wav");
   const std::vector<float> got = wav_samples(out.path() / "windows/soundtrack.wav");
