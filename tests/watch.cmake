@@ -57,15 +57,17 @@ endif()
 # The track panel end to end: keys typed into the real binary, its saved
 # files decoded, and a capture of them.
 pkg_check_modules(TRACK_PANEL_TEST_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+pkg_check_modules(TRACK_PANEL_TEST_X11 REQUIRED IMPORTED_TARGET x11)
 kestrune_add_test(track_panel_tests
   SOURCES
     e2e/e2e_support.cpp
     gl/dialog_button.cpp
     e2e/e2e_demo.cpp
+    e2e/x_close_request.cpp
     capture/media_probe.cpp
     e2e/watch_track_panel_test.cpp
   MODULES resources sync
-  LIBS PkgConfig::TRACK_PANEL_TEST_LIBAV)
+  LIBS PkgConfig::TRACK_PANEL_TEST_LIBAV PkgConfig::TRACK_PANEL_TEST_X11)
 if(TARGET kestrune)
   add_dependencies(track_panel_tests kestrune)
 endif()

@@ -14,6 +14,7 @@
 #include "capture/media_probe.h"
 #include "e2e/e2e_demo.h"
 #include "e2e/e2e_support.h"
+#include "e2e/x_close_request.h"
 #include "sync/track_file.h"
 
 using namespace e2e;
@@ -238,6 +239,25 @@ TEST_F(track_panel_e2e, unsaved_edits_hold_back_the_first_escape_and_outlive_a_f
   ASSERT_TRUE(player->wait_for_line("watch: tracks saved (1 files)", patience)) << player->stdout_text();
   EXPECT_EQ(keys_text(saved_keys("red")), "0:1.000:0");
   quit();
+}
+
+// Closing the window is held back as the first ESC is: the window's close
+// button (a window manager's close request) with unsaved edits says so and
+// leaves watch running; a second request quits without writing.
+TEST_F(track_panel_e2e, unsaved_edits_hold_back_the_first_close_request_of_the_window) {
+  start();
+  open_panel_paused();
+  keys({"1", "Return"});
+  EXPECT_TRUE(picture_is({255, 0, 0}));
+  ASSERT_TRUE(send_close_request(display.name(), window));
+  ASSERT_TRUE(player->wait_for_line("watch: tracks have unsaved edits: ESC again quits", patience))
+      << player->stdout_text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(player->running());
+  ASSERT_TRUE(send_close_request(display.name(), window));
+  EXPECT_TRUE(player->wait_exit(patience)) << player->stdout_text();
+  EXPECT_EQ(player->exit_status(), 0);
+  EXPECT_FALSE(fs::exists(folder.path() / "data/sync")) << "nothing written";
 }
 
 TEST_F(track_panel_e2e, the_cursor_row_follows_the_playhead_while_playing) {
