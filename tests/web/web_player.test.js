@@ -42,6 +42,32 @@ describe('the showcase', () => {
     assert.equal(lines[lines.length - 1], '<eod>');
   });
 
+  // Where sound needs a gesture the page waits behind its cover: nothing
+  // runs until the click. The headless browser lets sound start anyway, so
+  // its audio contexts stand in for one that does not: suspended until the
+  // page has had a gesture. F then fills the screen and gives it back.
+  test('waits for a click when sound needs one, and F fills the screen', { timeout: 60000 }, async () => {
+    const wantsGesture = () => {
+      const Browsers = window.AudioContext;
+      window.AudioContext = class extends Browsers {
+        get state() { return navigator.userActivation.hasBeenActive ? super.state : 'suspended'; }
+      };
+    };
+    const { page, lines } = await h.openPlayer(browser, server.url, '', undefined, wantsGesture);
+    await page.locator('#cover').waitFor({ state: 'visible', timeout: 20000 });
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.deepEqual(lines, [], 'the player waits for the click');
+    await page.locator('#cover').click();
+    await waitFor(page, 'window.Module && Module._kestrune_demo_time() > 0.5', 30000);
+    assert.ok(!(await page.locator('#cover').isVisible()));
+    assert.ok(lines.length > 0);
+    await page.keyboard.press('f');
+    await waitFor(page, 'document.fullscreenElement !== null', 10000);
+    await page.keyboard.press('f');
+    await waitFor(page, 'document.fullscreenElement === null', 10000);
+    await page.close();
+  });
+
   test('ends on ESC and offers to play it again', { timeout: 60000 }, async () => {
     const { page, lines } = await h.openPlayer(browser, server.url);
     await waitFor(page, 'window.Module && Module.calledRun && Module._kestrune_demo_time() > 1', 30000);
