@@ -14,6 +14,7 @@
 
 #include "bench_mode.h"
 #include "capture/capture_driver.h"
+#include "capture/png_encoder.h"
 
 namespace fs = std::filesystem;
 
@@ -139,42 +140,67 @@ bool time_capture(const fs::path& demo, const fs::path& folder, double& time, st
   return ok;
 }
 
+// Every tenth frame as drawn (BGRA, bottom row first), and as RGB rows top
+// first for stb_image_write.
+struct kept_frames {
+  std::vector<std::vector<std::uint8_t>> drawn;
+  std::vector<std::vector<std::uint8_t>> rgb;
+};
+
 // Drawing and reading back the same frames, thrown away as they come but
-// for every tenth, kept as RGB rows top first for the size baseline.
-bool time_drawing(const fs::path& demo, double& time, std::vector<std::vector<std::uint8_t>>& kept) {
+// for every tenth, kept for the compression baseline.
+bool time_drawing(const fs::path& demo, double& time, kept_frames& kept) {
   fs::current_path(demo);
   capture_driver driver(options_for(demo, demo / "unused/%05d.png"));
   int frame = 0;
-  kept.clear();
-  std::vector<std::vector<std::uint8_t>> held;
+  kept = kept_frames{};
   driver.set_frame_sink([&](std::vector<std::uint8_t>& pixels) {
-    if (frame++ % baseline_every == 0) held.push_back(pixels);
+    if (frame++ % baseline_every == 0) kept.drawn.push_back(pixels);
     return true;
   });
   const auto start = std::chrono::steady_clock::now();
   const bool ok = driver.run() == capture_status::done;
   time = seconds_since(start);
-  for (const std::vector<std::uint8_t>& bgra : held) {
+  for (const std::vector<std::uint8_t>& bgra : kept.drawn) {
     std::vector<std::uint8_t> rgb;
     rgb.reserve(static_cast<std::size_t>(width) * height * 3);
     for (int row = height - 1; row >= 0; --row) {
       const std::uint8_t* p = bgra.data() + static_cast<std::size_t>(row) * width * 4;
       for (int x = 0; x < width; ++x, p += 4) rgb.insert(rgb.end(), {p[2], p[1], p[0]});
     }
-    kept.push_back(std::move(rgb));
+    kept.rgb.push_back(std::move(rgb));
   }
   return ok;
 }
 
-std::uintmax_t stb_bytes_per_frame(const std::vector<std::vector<std::uint8_t>>& kept) {
-  std::uintmax_t bytes = 0;
-  for (const std::vector<std::uint8_t>& rgb : kept) {
+// One frame's compression on one thread: its time and size, ours and
+// stb_image_write's (which peers save their PNGs with).
+struct compression_cost {
+  double ours_ms = 0.0;
+  double stb_ms = 0.0;
+  std::uintmax_t stb_bytes = 0;
+};
+
+compression_cost compression_costs(const kept_frames& kept) {
+  compression_cost cost;
+  if (kept.rgb.empty()) return cost;
+  const double count = static_cast<double>(kept.rgb.size());
+  auto start = std::chrono::steady_clock::now();
+  for (const std::vector<std::uint8_t>& rgb : kept.rgb) {
     int length = 0;
     unsigned char* png = stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &length);
-    bytes += static_cast<std::uintmax_t>(length);
+    cost.stb_bytes += static_cast<std::uintmax_t>(length);
     STBIW_FREE(png);
   }
-  return kept.empty() ? 0 : bytes / kept.size();
+  cost.stb_ms = seconds_since(start) * 1000.0 / count;
+  cost.stb_bytes /= kept.rgb.size();
+  png_encoder encoder;
+  if (!encoder.open(width, height)) return cost;
+  std::vector<std::uint8_t> png;
+  start = std::chrono::steady_clock::now();
+  for (const std::vector<std::uint8_t>& bgra : kept.drawn) encoder.encode(bgra.data(), png);
+  cost.ours_ms = seconds_since(start) * 1000.0 / count;
+  return cost;
 }
 
 double median(std::vector<double> values) {
@@ -194,7 +220,7 @@ bool bench_shader(const fs::path& root, const char* label, const char* shader) {
   std::vector<double> one_lane_times;
   std::vector<double> draw_times;
   std::uintmax_t frame_bytes = 0;
-  std::vector<std::vector<std::uint8_t>> kept;
+  kept_frames kept;
   for (int round = 0; round < round_count(); ++round) {
     double time = 0.0;
     if (!time_drawing(demo, time, kept)) return false;
@@ -213,9 +239,12 @@ bool bench_shader(const fs::path& root, const char* label, const char* shader) {
   std::printf("  %-5s (a) PNG capture %6.1f fps (%.2f s), (b) draw + read back %6.1f fps (%.2f s): "
               "(a) / (b) = %.2f (goal: at most 1.3); on one lane %.2f\n",
               label, frames / captured, captured, frames / drawn, drawn, captured / drawn, one_lane / drawn);
+  const compression_cost cost = compression_costs(kept);
   std::printf("        %ju bytes per frame; stb_image_write %ju for the same frames (%.2fx ours)\n",
-              frame_bytes / frames, stb_bytes_per_frame(kept),
-              static_cast<double>(stb_bytes_per_frame(kept)) / static_cast<double>(frame_bytes / frames));
+              frame_bytes / frames, cost.stb_bytes,
+              static_cast<double>(cost.stb_bytes) / static_cast<double>(frame_bytes / frames));
+  std::printf("        one frame compressed on one thread: ours %.2f ms, stb_image_write %.2f ms (%.2fx ours)\n",
+              cost.ours_ms, cost.stb_ms, cost.stb_ms / cost.ours_ms);
   return true;
 }
 
