@@ -113,7 +113,9 @@ watch_overlay::panel_parts watch_overlay::parts_due(const overlay_view& view, st
   if (!same(state, drawn_state)) return all_parts();
   panel_parts due;
   due.tracks = tracks_shown && tracks_moved;
-  due.bar = visible && bar_due(view, now);
+  // A bar whose running time moved goes with the panel's rows: one drawing
+  // for both, not two a few frames apart.
+  due.bar = visible && (bar_due(view, now) || (due.tracks && view.time != drawn_time));
   return due;
 }
 
