@@ -121,7 +121,7 @@ watch_overlay::panel_parts watch_overlay::parts_due(const overlay_view& view, st
 
 bool watch_overlay::bar_due(const overlay_view& view, std::int64_t now) const {
   if (view.track_values != nullptr && *view.track_values != drawn_values) return true;
-  if ((view.editor_link != nullptr ? *view.editor_link : std::string()) != drawn_link) return true;
+  if (view.editor_link != nullptr ? *view.editor_link != drawn_link : !drawn_link.empty()) return true;
   if (view.time == drawn_time) return false;
   // A paused time that moved was a seek: shown at once.
   return view.paused || now - drawn_at_ns >= running_redraw_ns;

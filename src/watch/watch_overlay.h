@@ -9,7 +9,8 @@
 // panels are drawn again only when what they show changes: input, a state
 // shown in them, or the running time (a few times a second). The bar and
 // the track panel are drawn apart: the bar's running time does not draw
-// the track panel again, nor its rows the bar.
+// the track panel again; the panel's rows take the bar along only when its
+// running time has moved too.
 
 #include <cstddef>
 #include <cstdint>
