@@ -102,25 +102,39 @@ void panel_cache::release() {
   cache_width = 0;
   cache_height = 0;
   kept = false;
+  drawn_areas.clear();
 }
 
 void panel_cache::bind_for_drawing() const { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer); }
 
-void panel_cache::keep(const std::vector<pixel_rect>& areas) {
-  kept_areas = areas;
+void panel_cache::keep(const std::vector<pixel_rect>& shown, const std::vector<pixel_rect>& drawn) {
+  kept_areas = shown;
+  // Drawn twice before a copy onto the frame (a frame that drew nothing):
+  // both are taken then.
+  drawn_areas.insert(drawn_areas.end(), drawn.begin(), drawn.end());
+  kept = true;
+}
+
+void panel_cache::take_drawn() {
+  if (drawn_areas.empty()) return;
+  GLint previous_read = 0;
   GLint previous_texture = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous_read);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glBindTexture(GL_TEXTURE_2D, kept_texture);
-  for (const pixel_rect& area : kept_areas) {
+  for (const pixel_rect& area : drawn_areas) {
     if (area.empty()) continue;
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.x, area.y, area.width, area.height);
   }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
-  kept = true;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read));
+  drawn_areas.clear();
 }
 
 void panel_cache::copy_onto_frame() {
   if (!kept) return;
+  take_drawn();
   if (copy_program == 0) {
     for (const pixel_rect& area : kept_areas) blit(area);
     return;

@@ -7,7 +7,10 @@
 // ImGui draws into one texture; the panels' areas are copied from there
 // into a second, which is only ever sampled. Mesa's software renderer keeps
 // a texture once drawn into as a target of its idle batches, and then waits
-// for the frame in progress whenever it is sampled.
+// for the frame in progress whenever it is sampled. That copy waits for
+// ImGui's drawing to be finished, so it is made when the panels are copied
+// onto the frame: the drawing is finished meanwhile, while the demo's frame
+// is recorded. Only the areas drawn again are copied.
 
 #include <vector>
 
@@ -32,15 +35,20 @@ public:
   // Binds the texture ImGui draws into; the caller saves the framebuffer
   // state around it.
   void bind_for_drawing() const;
-  // The areas just drawn, kept for copy_onto_frame().
-  void keep(const std::vector<pixel_rect>& areas);
+  // The areas shown, copied onto each frame by copy_onto_frame(), and those
+  // of them just drawn again (the others keep their pixels).
+  void keep(const std::vector<pixel_rect>& shown, const std::vector<pixel_rect>& drawn);
   bool valid() const { return kept; }
-  void invalidate() { kept = false; }
+  void invalidate() {
+    kept = false;
+    drawn_areas.clear();
+  }
   // The kept areas over the frame being drawn.
   void copy_onto_frame();
 
 private:
   void release();
+  void take_drawn();
   void blit(const pixel_rect& area) const;
   void draw(const pixel_rect& area);
 
@@ -58,4 +66,6 @@ private:
   int cache_height = 0;
   bool kept = false;
   std::vector<pixel_rect> kept_areas;
+  // Drawn and not yet taken into the sampled texture.
+  std::vector<pixel_rect> drawn_areas;
 };

@@ -26,8 +26,10 @@ public:
   // panel beside the demo.
   static int width_for(std::size_t tracks);
 
-  // Where the panel was, in ImGui's units (origin at the top left).
+  // Where the panel was, in ImGui's units (origin at the top left), and
+  // its window's draw list, to be drawn apart from the bar's.
   ImVec2 area_min, area_max;
+  const ImDrawList* draw_list = nullptr;
 
 private:
   struct lane {

@@ -100,14 +100,29 @@ bool watch_overlay::same(const panel_state& a, const panel_state& b) {
   return key(a) == key(b);
 }
 
-bool watch_overlay::redraw_due(const overlay_view& view, std::int64_t now) const {
-  if (!cache.valid() || overlay_input::pending() || overlay_input::any_button_down(window)) return true;
-  if (frames_after_input > 0) return true;
-  if (view.framebuffer_width != cache.width() || view.framebuffer_height != cache.height()) return true;
-  if (!same(state_of(view), drawn_state)) return true;
-  if (visible && view.track_values != nullptr && *view.track_values != drawn_values) return true;
-  // The track panel alone shows no running time: its rows move it.
-  if (!visible || view.time == drawn_time) return false;
+// Input, a new size or a state both panels show draws both; the track
+// panel's own changes (its rows among them) draw it alone, and the bar's
+// running time the bar alone.
+watch_overlay::panel_parts watch_overlay::parts_due(const overlay_view& view, std::int64_t now) const {
+  if (!cache.valid() || overlay_input::pending() || overlay_input::any_button_down(window)) return all_parts();
+  if (frames_after_input > 0) return all_parts();
+  if (view.framebuffer_width != cache.width() || view.framebuffer_height != cache.height()) return all_parts();
+  panel_state state = state_of(view);
+  const bool tracks_moved = state.tracks_revision != drawn_state.tracks_revision;
+  state.tracks_revision = drawn_state.tracks_revision;
+  if (!same(state, drawn_state)) return all_parts();
+  panel_parts due;
+  due.tracks = tracks_shown && tracks_moved;
+  // A bar whose running time moved goes with the panel's rows: one drawing
+  // for both, not two a few frames apart.
+  due.bar = visible && (bar_due(view, now) || (due.tracks && view.time != drawn_time));
+  return due;
+}
+
+bool watch_overlay::bar_due(const overlay_view& view, std::int64_t now) const {
+  if (view.track_values != nullptr && *view.track_values != drawn_values) return true;
+  if (view.editor_link != nullptr ? *view.editor_link != drawn_link : !drawn_link.empty()) return true;
+  if (view.time == drawn_time) return false;
   // A paused time that moved was a seek: shown at once.
   return view.paused || now - drawn_at_ns >= running_redraw_ns;
 }
@@ -131,12 +146,20 @@ bool watch_overlay::prepare(const overlay_view& view, double& seek_to) {
   } else if (frames_after_input > 0) {
     --frames_after_input;
   }
-  if (!redraw_due(view, now)) return false;
-  const bool asked = draw_panel(view, seek_to);
-  drawn_at_ns = now;
-  drawn_time = view.time;
+  panel_parts parts = parts_due(view, now);
+  if (!parts.bar && !parts.tracks) return false;
+  const bool asked = draw_panel(view, parts, seek_to);
   drawn_state = state_of(view);
-  if (view.track_values != nullptr) drawn_values = *view.track_values;
+  if (parts.bar) {
+    drawn_at_ns = now;
+    drawn_time = view.time;
+    if (view.track_values != nullptr) drawn_values = *view.track_values;
+    if (view.editor_link != nullptr) {
+      drawn_link = *view.editor_link;
+    } else {
+      drawn_link.clear();
+    }
+  }
   // A press and its release may come in one batch of events: the panel is
   // drawn again until ImGui has seen the button go up. ImGui also sizes a
   // new window over its first frames: drawn until it settles.
@@ -152,13 +175,13 @@ void watch_overlay::draw() {
   if (!opened || !showing()) return;
   if (drawn_directly) {
     framebuffer_state saved;
-    render_panel();
+    render_panel(all_parts());
   } else {
     cache.copy_onto_frame();
   }
 }
 
-bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
+bool watch_overlay::draw_panel(const overlay_view& view, panel_parts& parts, double& seek_to) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
@@ -189,17 +212,47 @@ bool watch_overlay::draw_panel(const overlay_view& view, double& seek_to) {
   // frame, after the demo's, in every frame.
   drawn_directly = !cache.make(width_px, height_px);
   if (drawn_directly) return asked;
+  // Moved, or a texture made anew: every panel shown is drawn again.
+  if (!panel_settled || !cache.valid()) parts = all_parts();
   cache.bind_for_drawing();
-  render_panel();
-  cache.keep({panel_rect, tracks_rect});
+  render_panel(parts);
+  shown_areas.clear();
+  shown_areas.push_back(panel_rect);
+  shown_areas.push_back(tracks_rect);
+  drawn_areas.clear();
+  if (parts.bar) drawn_areas.push_back(panel_rect);
+  if (parts.tracks) drawn_areas.push_back(tracks_rect);
+  cache.keep(shown_areas, drawn_areas);
   return asked;
 }
 
-void watch_overlay::render_panel() const {
+void watch_overlay::render_panel(const panel_parts& parts) {
   // The solid backgrounds are clears, which a software renderer fills far
   // faster than blended triangles of the same size; ImGui draws the rest.
-  clear_rect(panel_rect, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
-  clear_rect(strip_rect, overlay_bar::strip_colour());
-  clear_rect(tracks_rect, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (parts.bar) {
+    clear_rect(panel_rect, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
+    clear_rect(strip_rect, overlay_bar::strip_colour());
+  }
+  if (parts.tracks) clear_rect(tracks_rect, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
+  ImDrawData* const data = ImGui::GetDrawData();
+  if (parts.bar == visible && parts.tracks == tracks_shown) {
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    return;
+  }
+  // One panel of two: the track panel's list, or every other one (the
+  // bar's, and whatever ImGui draws beside it).
+  ImDrawData part = *data;
+  part.TotalVtxCount = 0;
+  part.TotalIdxCount = 0;
+  part_lists.clear();
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    ImDrawList* const list = data->CmdLists[i];
+    if ((list == tracks_layout.draw_list) != parts.tracks) continue;
+    part_lists.push_back(list);
+    part.TotalVtxCount += list->VtxBuffer.Size;
+    part.TotalIdxCount += list->IdxBuffer.Size;
+  }
+  part.CmdLists = part_lists.data();
+  part.CmdListsCount = static_cast<int>(part_lists.size());
+  ImGui_ImplOpenGL3_RenderDrawData(&part);
 }

@@ -7,7 +7,10 @@
 // copies them onto each frame, frame_rate_counter counts, and each panel's
 // layout has a file of its own (overlay_bar). This class ties them: the
 // panels are drawn again only when what they show changes: input, a state
-// shown in them, or the running time (a few times a second).
+// shown in them, or the running time (a few times a second). The bar and
+// the track panel are drawn apart: the bar's running time does not draw
+// the track panel again; the panel's rows take the bar along only when its
+// running time has moved too.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,12 +65,19 @@ private:
     bool tracks_shown = false;
     std::uint64_t tracks_revision = 0;
   };
+  // The panels to draw again.
+  struct panel_parts {
+    bool bar = false;
+    bool tracks = false;
+  };
   static bool same(const panel_state& a, const panel_state& b);
   static panel_state state_of(const overlay_view& view);
-  bool redraw_due(const overlay_view& view, std::int64_t now_ns) const;
-  bool draw_panel(const overlay_view& view, double& seek_to);
+  panel_parts parts_due(const overlay_view& view, std::int64_t now_ns) const;
+  bool bar_due(const overlay_view& view, std::int64_t now_ns) const;
+  panel_parts all_parts() const { return {visible, tracks_shown}; }
+  bool draw_panel(const overlay_view& view, panel_parts& parts, double& seek_to);
   bool showing() const { return visible || tracks_shown; }
-  void render_panel() const;
+  void render_panel(const panel_parts& parts);
 
   GLFWwindow* window = nullptr;
   bool opened = false;
@@ -92,5 +102,10 @@ private:
   double drawn_time = 0.0;
   // The track values the bar shows: an edit while paused changes them.
   std::vector<float> drawn_values;
+  std::string drawn_link;
   std::int64_t drawn_at_ns = 0;
+  // Kept between frames, so that drawing allocates nothing.
+  std::vector<ImDrawList*> part_lists;
+  std::vector<pixel_rect> shown_areas;
+  std::vector<pixel_rect> drawn_areas;
 };

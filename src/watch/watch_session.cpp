@@ -418,7 +418,8 @@ void watch_session::prepare_overlay(float time) {
   if (sync_editor) view.editor_link = &sync_editor_state;
   view.problem_count = problems.count();
   if (demo_ready && !engine->sync_tracks_in_use().empty()) {
-    bar_hint = tracker.shown() ? std::string(track_panel_texts::bar_hint_open) : track_panel_texts::bar_hint_closed;
+    // Assigned, not built: the string keeps its room from frame to frame.
+    bar_hint = tracker.shown() ? track_panel_texts::bar_hint_open : track_panel_texts::bar_hint_closed;
     view.bar_hint = &bar_hint;
   }
   view.tracks_panel = &tracker;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "capture/media_probe.h"
 #include "e2e/e2e_demo.h"
@@ -47,6 +48,33 @@ double last_time_after(const std::string& text, const std::string& prefix) {
     last = (*it)[1];
   }
   return last.empty() ? -1.0 : std::stod(last);
+}
+
+// The cursor's cell: a run of its colour starting at (x, y).
+bool cursor_cell_at(const screenshot& shot, int x, int y) {
+  for (int run = 0; run < 30; ++run) {
+    if (!near(shot.at(std::min(x + run, shot.width - 1), y), {170, 60, 50}, 6)) return false;
+  }
+  return true;
+}
+
+bool cursor_cell_within(const screenshot& shot, const rect& within) {
+  for (int y = within.y; y < within.y + within.height; ++y) {
+    for (int x = within.x; x < within.x + within.width; ++x) {
+      if (cursor_cell_at(shot, x, y)) return true;
+    }
+  }
+  return false;
+}
+
+int pixels_changed(const screenshot& before, const screenshot& after, const rect& within) {
+  int changed = 0;
+  for (int y = within.y; y < within.y + within.height; ++y) {
+    for (int x = within.x; x < within.x + within.width; ++x) {
+      if (!near(before.at(x, y), after.at(x, y), 0)) ++changed;
+    }
+  }
+  return changed;
 }
 
 class track_panel_e2e : public testing::Test {
@@ -279,6 +307,32 @@ TEST_F(track_panel_e2e, the_cursor_row_follows_the_playhead_while_playing) {
   quit();
 }
 
+// The bar and the track panel are drawn apart, each when what it shows
+// changes: while playing both move on, the running time and the rows, and
+// neither drawing wipes the other's pixels.
+TEST_F(track_panel_e2e, the_bar_and_the_panel_both_move_on_while_playing_and_neither_wipes_the_other) {
+  start();
+  // Tab first: the panel, once shown, takes it to move between tracks.
+  keys({"Tab", "t"});
+  const rect time_line{area.x, area.y, area.width, 24};
+  const rect panel{area.x + area.width, area.y + area.height / 3, 320, area.height / 3};
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(find_on_screen(panel, cursor_cell_at, x, y)) << "no cursor cell";
+  std::vector<screenshot> shots;
+  for (int shot = 0; shot < 4; ++shot) {
+    // More than two rows apart, and a new running time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    shots.push_back(take_screenshot(display));
+  }
+  for (std::size_t i = 1; i < shots.size(); ++i) {
+    EXPECT_GT(pixels_changed(shots[i - 1], shots[i], time_line), 0) << "the running time stood still, shot " << i;
+    EXPECT_GT(pixels_changed(shots[i - 1], shots[i], panel), 0) << "the rows stood still, shot " << i;
+    EXPECT_TRUE(cursor_cell_within(shots[i], panel)) << "the cursor cell is gone, shot " << i;
+  }
+  quit();
+}
+
 TEST_F(track_panel_e2e, a_save_that_would_write_outside_the_demo_folder_writes_nothing) {
   std::string text = bytes_as_text(folder.path() / "data/demo.json");
   text.replace(text.find("data/sync/demo"), 14, "../outside/demo");
@@ -311,17 +365,7 @@ TEST_F(track_panel_e2e, a_click_puts_the_cursor_on_a_cell_and_a_key_dragged_in_t
   // below it is row 3.
   int x = 0;
   int y = 0;
-  ASSERT_TRUE(find_on_screen(panel,
-                             [](const screenshot& shot, int px, int py) {
-                               for (int run = 0; run < 30; ++run) {
-                                 if (!near(shot.at(std::min(px + run, shot.width - 1), py), {170, 60, 50}, 6)) {
-                                   return false;
-                                 }
-                               }
-                               return true;
-                             },
-                             x, y))
-      << "no cursor cell";
+  ASSERT_TRUE(find_on_screen(panel, cursor_cell_at, x, y)) << "no cursor cell";
   const int line = 13;  // Dear ImGui's default font
   run_on(display.name(), "xdotool mousemove " + std::to_string(x + 10) + " " + std::to_string(y + 3 * line + 4) +
                              " click 1");
