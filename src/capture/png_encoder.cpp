@@ -137,8 +137,8 @@ bool png_encoder::encode(const std::uint8_t* bgra_bottom_up, std::vector<std::ui
   const std::size_t packed =
       libdeflate_zlib_compress(st->compressor, st->filtered.data(), st->filtered.size(), png.data() + data_start, bound);
   if (packed == 0) return st->fail("png: the frame did not fit its compressed size");
-  // One chunk holds at most 2^31 - 1 bytes; a frame that deflates to more
-  // would be larger than any the GPU can draw.
+  // One chunk holds at most 2^31 - 1 bytes: only a frame of well over 700
+  // million pixels could deflate to more.
   if (packed > 0x7fffffffu) return st->fail("png: the frame is too large");
   png.resize(data_start + packed);
   close_chunk(png, chunk);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_support.h"
 #include "resources/archive_entry.h"
 #include "resources/archive_reader.h"
 #include "resources/archive_writer.h"
@@ -44,20 +45,6 @@ void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
 }
-
-class scratch {
-public:
-  explicit scratch(const std::string& label)
-      : path_(fs::temp_directory_path() / ("kestrune-export-" + label)) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~scratch() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
 
 // The web player's files, with a text that tells each copy apart, and a
 // demo.dat of its own that is not the exported demo's.
@@ -132,7 +119,7 @@ protected:
     arguments.insert(arguments.end(), options.begin(), options.end());
     return run(program, arguments, "", work.path() / "err.txt");
   }
-  scratch work;
+  e2e::temp_folder work;
 };
 
 }  // namespace
