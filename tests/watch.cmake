@@ -64,10 +64,19 @@ kestrune_add_test(track_panel_tests
     gl/dialog_button.cpp
     e2e/e2e_demo.cpp
     e2e/x_close_request.cpp
+    e2e/x_cover_window.cpp
     capture/media_probe.cpp
     e2e/watch_track_panel_test.cpp
   MODULES resources sync
   LIBS PkgConfig::TRACK_PANEL_TEST_LIBAV PkgConfig::TRACK_PANEL_TEST_X11)
 if(TARGET kestrune)
   add_dependencies(track_panel_tests kestrune)
+endif()
+
+# Presenting a part of the window alone: X's GLX only.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  kestrune_add_test(watch_area_presenter_tests
+    SOURCES gl/watch_area_presenter_test.cpp
+    MODULES watch check gles core effects spectrum assets scripting resources sync
+    LIBS PkgConfig::TRACK_PANEL_TEST_X11)
 endif()

@@ -143,6 +143,8 @@ public:
     // with nothing swapped or removed.
     std::function<bool(float)> before_draw;  // after the load and the inputs
     std::function<bool(float)> drawn;        // after the draw, before the swap
+    // Puts the frame on the screen some other way than a swap; false swaps.
+    std::function<bool()> present_instead;
     std::function<void()> presented;         // after the swap, before removal
   };
   // The one frame step of every driver: the frame's inputs from

@@ -104,7 +104,9 @@ demo_engine::frame_result demo_engine::frame(float demo_time, const frame_driver
   activate_items(demo_time);
   const bool showing = draw_first_item(demo_time);
   if (driver.drawn && !driver.drawn(demo_time)) return frame_result::driver_stopped;
-  if (driver.present && window != nullptr) glfwSwapBuffers(window);
+  if (driver.present && window != nullptr && !(driver.present_instead && driver.present_instead())) {
+    glfwSwapBuffers(window);
+  }
   if (driver.presented) driver.presented();
   remove_ended_items(demo_time);
   return showing ? frame_result::shown : frame_result::time_line_over;

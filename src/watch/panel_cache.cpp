@@ -108,10 +108,16 @@ void panel_cache::release() {
 void panel_cache::bind_for_drawing() const { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer); }
 
 void panel_cache::keep(const std::vector<pixel_rect>& shown, const std::vector<pixel_rect>& drawn) {
-  kept_areas = shown;
   // Drawn twice before a copy onto the frame (a frame that drew nothing):
   // both are taken then.
   drawn_areas.insert(drawn_areas.end(), drawn.begin(), drawn.end());
+  // Shown anew (moved or sized): the screen has none of it yet.
+  if (!kept || shown != kept_areas) {
+    unshown_areas = shown;
+  } else {
+    unshown_areas.insert(unshown_areas.end(), drawn.begin(), drawn.end());
+  }
+  kept_areas = shown;
   kept = true;
 }
 
@@ -132,11 +138,23 @@ void panel_cache::take_drawn() {
   drawn_areas.clear();
 }
 
-void panel_cache::copy_onto_frame() {
+bool panel_cache::drawn_outside(const pixel_rect& within) const {
+  if (!kept) return true;
+  for (const pixel_rect& area : unshown_areas) {
+    if (!area.empty() && !area.inside(within)) return true;
+  }
+  return false;
+}
+
+void panel_cache::copy_onto_frame(const pixel_rect* within) {
   if (!kept) return;
   take_drawn();
+  if (within == nullptr) unshown_areas.clear();
+  const auto wanted = [within](const pixel_rect& area) { return within == nullptr || area.overlaps(*within); };
   if (copy_program == 0) {
-    for (const pixel_rect& area : kept_areas) blit(area);
+    for (const pixel_rect& area : kept_areas) {
+      if (wanted(area)) blit(area);
+    }
     return;
   }
   // Drawn, not blitted: a blit makes a software renderer finish the frame
@@ -152,7 +170,9 @@ void panel_cache::copy_onto_frame() {
   glBindTexture(GL_TEXTURE_2D, kept_texture);
   glBindSampler(static_cast<GLuint>(copy_unit), 0);
   glBindVertexArray(copy_vertex_array);
-  for (const pixel_rect& area : kept_areas) draw(area);
+  for (const pixel_rect& area : kept_areas) {
+    if (wanted(area)) draw(area);
+  }
 }
 
 void panel_cache::blit(const pixel_rect& area) const {

@@ -43,8 +43,13 @@ public:
     kept = false;
     drawn_areas.clear();
   }
-  // The kept areas over the frame being drawn.
-  void copy_onto_frame();
+  // The kept areas over the frame being drawn: all of them, or with
+  // `within` only those over that area (the others are on the screen
+  // already, from the last frame that copied them all).
+  void copy_onto_frame(const pixel_rect* within = nullptr);
+  // Something was drawn outside `within` since all the areas were last
+  // copied: the whole frame must go to the screen.
+  bool drawn_outside(const pixel_rect& within) const;
 
 private:
   void release();
@@ -68,4 +73,6 @@ private:
   std::vector<pixel_rect> kept_areas;
   // Drawn and not yet taken into the sampled texture.
   std::vector<pixel_rect> drawn_areas;
+  // Drawn since all the areas were last copied onto a frame.
+  std::vector<pixel_rect> unshown_areas;
 };

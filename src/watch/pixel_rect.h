@@ -15,6 +15,14 @@ struct pixel_rect {
     return x == other.x && y == other.y && width == other.width && height == other.height;
   }
   bool operator!=(const pixel_rect& other) const { return !(*this == other); }
+  bool overlaps(const pixel_rect& other) const {
+    return !empty() && !other.empty() && x < other.x + other.width && other.x < x + width &&
+           y < other.y + other.height && other.y < y + height;
+  }
+  bool inside(const pixel_rect& other) const {
+    return x >= other.x && y >= other.y && x + width <= other.x + other.width &&
+           y + height <= other.y + other.height;
+  }
 };
 
 // ImGui's area from `min` to `max` (origin at the top left) in the pixels

@@ -20,6 +20,10 @@ namespace {
 constexpr const char* glsl_version = "#version 150";
 // How often the running time and the frame rate are brought up to date.
 constexpr std::int64_t running_redraw_ns = 50'000'000;
+// With the track panel shown, its moving rows take the bar along; the bar's
+// own redraws wait longer then, so that the two do not take turns (each
+// drawing costs a software renderer more than a frame of the demo).
+constexpr std::int64_t running_beside_rows_ns = 100'000'000;
 constexpr int input_frames = 3;
 
 void clear_rect(const pixel_rect& rect, const ImVec4& colour) {
@@ -124,7 +128,7 @@ bool watch_overlay::bar_due(const overlay_view& view, std::int64_t now) const {
   if (view.editor_link != nullptr ? *view.editor_link != drawn_link : !drawn_link.empty()) return true;
   if (view.time == drawn_time) return false;
   // A paused time that moved was a seek: shown at once.
-  return view.paused || now - drawn_at_ns >= running_redraw_ns;
+  return view.paused || now - drawn_at_ns >= (tracks_shown ? running_beside_rows_ns : running_redraw_ns);
 }
 
 bool watch_overlay::prepare(const overlay_view& view, double& seek_to) {
@@ -171,14 +175,19 @@ bool watch_overlay::prepare(const overlay_view& view, double& seek_to) {
   return asked;
 }
 
-void watch_overlay::draw() {
+void watch_overlay::draw(const pixel_rect* within) {
   if (!opened || !showing()) return;
   if (drawn_directly) {
     framebuffer_state saved;
     render_panel(all_parts());
   } else {
-    cache.copy_onto_frame();
+    cache.copy_onto_frame(within);
   }
+}
+
+bool watch_overlay::changed_outside(const pixel_rect& within) const {
+  if (!opened || !showing()) return false;
+  return drawn_directly || cache.drawn_outside(within);
 }
 
 bool watch_overlay::draw_panel(const overlay_view& view, panel_parts& parts, double& seek_to) {

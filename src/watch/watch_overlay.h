@@ -47,8 +47,12 @@ public:
   // author clicked or dragged the playhead: `seek_to` is then the time
   // asked for.
   bool prepare(const overlay_view& view, double& seek_to);
-  // After the demo's frame: the panel over it, when shown.
-  void draw();
+  // After the demo's frame: the panels over it, when shown; with `within`,
+  // only those over that area (see panel_cache).
+  void draw(const pixel_rect* within = nullptr);
+  // Something shown outside `within` was drawn again since the panels were
+  // last all drawn onto a frame, or they are drawn anew in every frame.
+  bool changed_outside(const pixel_rect& within) const;
 
 private:
   // What the panel shows apart from the running time (its size follows the

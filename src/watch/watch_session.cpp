@@ -150,7 +150,10 @@ bool watch_session::open_window(const watch_options& options) {
   glfwSetWindowUserPointer(window, this);
   glfwSetKeyCallback(window, on_key);
   glfwSetWindowCloseCallback(window, on_close);
+  glfwSetWindowRefreshCallback(window, on_refresh);
   glfwGetFramebufferSize(window, &framebuffer_width, &framebuffer_height);
+  picture = {0, 0, framebuffer_width, framebuffer_height};
+  presenter.open(window);
   // Without the overlay, watch mode still works.
   if (!overlay.open(window)) problems.report(watch_texts::no_overlay);
   return true;
@@ -251,9 +254,16 @@ bool watch_session::step() {
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
     }
-    overlay.draw();
+    picture_only = presenter.available() && picture_beside_panel && !whole_present_due &&
+                   !overlay.changed_outside(picture);
+    overlay.draw(picture_only ? &picture : nullptr);
     if (frame_drawn) frame_drawn();
     return true;
+  };
+  watching.present_instead = [this] {
+    if (picture_only && presenter.present(picture)) return true;
+    whole_present_due = false;
+    return false;
   };
   watching.presented = [this] {
     glfwPollEvents();
@@ -544,6 +554,9 @@ void watch_session::follow_framebuffer_size() {
   const std::int32_t demo_width = widened ? static_cast<std::int32_t>(static_cast<std::int64_t>(width) * window_width / window_now)
                                           : width;
   if (demo_width > 0 && height > 0) glViewport(0, 0, demo_width, height);
+  picture = {0, 0, demo_width, height};
+  picture_beside_panel = demo_width < width;
+  whole_present_due = true;
 }
 
 // Beside the demo: the window widens by the panel's width when the panel
@@ -581,6 +594,13 @@ void watch_session::on_key(GLFWwindow* window, int key, int /*scancode*/, int ac
     return;
   }
   session->pressed.push_back({key, mods, action == GLFW_REPEAT});
+}
+
+// The window system lost the window's pixels (it was covered, say): the
+// next frame puts all of them on the screen again.
+void watch_session::on_refresh(GLFWwindow* window) {
+  auto* session = static_cast<watch_session*>(glfwGetWindowUserPointer(window));
+  if (session != nullptr) session->whole_present_due = true;
 }
 
 void watch_session::on_close(GLFWwindow* window) {

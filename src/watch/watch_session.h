@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "watch/area_presenter.h"
 #include "watch/change_batch.h"
 #include "watch/demo_reloader.h"
 #include "watch/file_watcher.h"
@@ -71,6 +72,7 @@ public:
 private:
   static void on_key(GLFWwindow* window, int key, int scancode, int action, int mods);
   static void on_close(GLFWwindow* window);
+  static void on_refresh(GLFWwindow* window);
   // ESC or closing the window: false when it is held back (a number typed
   // is cancelled, or unsaved edits are announced first).
   bool may_quit(bool escape);
@@ -132,6 +134,16 @@ private:
   double seek_request = 0.0;
   std::int32_t framebuffer_width = 0;
   std::int32_t framebuffer_height = 0;
+  // The demo's pixels in the framebuffer, and whether the track panel's
+  // strip lies beside them.
+  pixel_rect picture;
+  bool picture_beside_panel = false;
+  // Frames whose panels beside the picture have not changed put the
+  // picture alone on the screen, where the renderer allows (area_presenter).
+  area_presenter presenter;
+  // The screen lost the window's pixels or has not had them all yet.
+  bool whole_present_due = true;
+  bool picture_only = false;
   int windowed_x = 0;
   int windowed_y = 0;
   problem_log problems;

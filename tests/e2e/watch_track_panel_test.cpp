@@ -16,6 +16,7 @@
 #include "e2e/e2e_demo.h"
 #include "e2e/e2e_support.h"
 #include "e2e/x_close_request.h"
+#include "e2e/x_cover_window.h"
 #include "sync/track_file.h"
 
 using namespace e2e;
@@ -330,6 +331,22 @@ TEST_F(track_panel_e2e, the_bar_and_the_panel_both_move_on_while_playing_and_nei
     EXPECT_GT(pixels_changed(shots[i - 1], shots[i], panel), 0) << "the rows stood still, shot " << i;
     EXPECT_TRUE(cursor_cell_within(shots[i], panel)) << "the cursor cell is gone, shot " << i;
   }
+  quit();
+}
+
+// While nothing beside the picture changes, a software renderer's frames put
+// the picture alone on the screen; pixels of the panel that the window
+// system lost meanwhile are drawn again all the same.
+TEST_F(track_panel_e2e, the_panel_comes_back_after_another_window_covered_it) {
+  start();
+  open_panel_paused();
+  const rect panel{area.x + area.width, area.y, 320, area.height};
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(find_on_screen(panel, cursor_cell_at, x, y)) << "no cursor cell";
+  ASSERT_TRUE(cover_for_a_moment(display.name(), panel.x, panel.y, panel.width, panel.height));
+  EXPECT_TRUE(find_on_screen(panel, cursor_cell_at, x, y)) << "the panel stayed covered";
+  EXPECT_TRUE(picture_is({0, 0, 0}));
   quit();
 }
 
