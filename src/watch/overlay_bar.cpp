@@ -24,9 +24,8 @@ const ImVec4 problem_colour(1.0f, 0.45f, 0.4f, 1.0f);
 const ImVec2 bar_padding(8.0f, 4.0f);
 // Software rasterisers such as Mesa's work in tiles of 64 by 64 pixels from
 // the top left of the window: a bar across the top whose height is a whole
-// number of tiles is copied onto the frame as plain memory and takes the
-// place of the demo's pixels there, where a part of a tile is shaded pixel
-// by pixel. (This is also why the watch window has no depth buffer.)
+// number of tiles covers whole tiles, which are shaded without testing each
+// pixel's coverage, where a part of a tile is tested pixel by pixel.
 constexpr float tile_pixels = 64.0f;
 // The spectrum strip's height, in text lines.
 constexpr std::size_t spectrum_lines = 2;

@@ -12,7 +12,9 @@
 namespace {
 
 // The panel copied as two triangles of one rectangle, texel for pixel:
-// software rasterisers turn exactly this into a plain copy of memory.
+// software rasterisers turn exactly this into a plain copy of memory into
+// a framebuffer without depth and stencil (into the window's, which has
+// them, it is shaded as an opaque texture copy).
 const char* const copy_vertex_text = R"(#version 150
 uniform vec4 rect;
 out vec2 uv;
