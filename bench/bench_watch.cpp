@@ -294,15 +294,18 @@ int main(int argc, char** argv) {
     write_description(flat_source);
   }
   // The same scene with three sync tracks, the track panel shown beside
-  // the bar while it plays (its cursor row moves 16 times a second).
+  // the bar while it plays (its cursor row moves 16 times a second). Each
+  // row draws the panel again, a cost many times a frame's: a block spans
+  // several rows, so that every block holds about the same share of them.
   frame_figures panel_frames{};
   frame_figures panel_alone_frames{};
   if (ok) {
     write_description(tunnel_source, true);
     watch_session session;
     ok = session.open(frame_options);
-    if (ok) panel_frames = overlay_cost(session, 7, 100, shown_parts::bar_and_panel);
-    if (ok) panel_alone_frames = overlay_cost(session, 7, 100, shown_parts::panel);
+    const int panel_block = bench::full_or_smoke(400, 100);
+    if (ok) panel_frames = overlay_cost(session, 7, panel_block, shown_parts::bar_and_panel);
+    if (ok) panel_alone_frames = overlay_cost(session, 7, panel_block, shown_parts::panel);
     session.close();
     write_description(flat_source);
   }

@@ -104,26 +104,30 @@ void panel_cache::release() {
   cache_width = 0;
   cache_height = 0;
   kept = false;
+  pending = false;
   drawn_areas.clear();
 }
 
 void panel_cache::bind_for_drawing() const { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer); }
 
 void panel_cache::keep(const std::vector<pixel_rect>& shown, const std::vector<pixel_rect>& drawn) {
-  // Drawn twice before a copy onto the frame (a frame that drew nothing):
-  // both are taken then.
+  pending_shown = shown;
+  // Drawn twice before they were taken: both are taken then.
   drawn_areas.insert(drawn_areas.end(), drawn.begin(), drawn.end());
-  // Shown anew (moved or sized): the screen has none of it yet.
-  if (!kept || shown != kept_areas) {
-    unshown_areas = shown;
-  } else {
-    unshown_areas.insert(unshown_areas.end(), drawn.begin(), drawn.end());
-  }
-  kept_areas = shown;
-  kept = true;
+  pending = true;
 }
 
 void panel_cache::take_drawn() {
+  if (!pending) return;
+  pending = false;
+  // Shown anew (moved or sized): the screen has none of it yet.
+  if (!kept || pending_shown != kept_areas) {
+    unshown_areas = pending_shown;
+  } else {
+    unshown_areas.insert(unshown_areas.end(), drawn_areas.begin(), drawn_areas.end());
+  }
+  kept_areas = pending_shown;
+  kept = true;
   if (drawn_areas.empty()) return;
   GLint previous_read = 0;
   GLint previous_texture = 0;
@@ -150,13 +154,11 @@ bool panel_cache::drawn_outside(const pixel_rect& within) const {
 
 void panel_cache::copy_onto_frame(const pixel_rect* within) {
   if (!kept) return;
-  take_drawn();
   if (within == nullptr) unshown_areas.clear();
-  const auto wanted = [within](const pixel_rect& area) { return within == nullptr || area.overlaps(*within); };
+  // Beyond `within`, the screen has the pixels already.
+  const auto part = [within](const pixel_rect& area) { return within == nullptr ? area : area.within(*within); };
   if (copy_program == 0) {
-    for (const pixel_rect& area : kept_areas) {
-      if (wanted(area)) blit(area);
-    }
+    for (const pixel_rect& area : kept_areas) blit(part(area));
     return;
   }
   // Drawn, not blitted: a blit makes a software renderer finish the frame
@@ -172,9 +174,7 @@ void panel_cache::copy_onto_frame(const pixel_rect* within) {
   glBindTexture(GL_TEXTURE_2D, kept_texture);
   glBindSampler(static_cast<GLuint>(copy_unit), 0);
   glBindVertexArray(copy_vertex_array);
-  for (const pixel_rect& area : kept_areas) {
-    if (wanted(area)) draw(area);
-  }
+  for (const pixel_rect& area : kept_areas) draw(part(area));
 }
 
 void panel_cache::blit(const pixel_rect& area) const {

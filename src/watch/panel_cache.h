@@ -6,11 +6,12 @@
 //
 // ImGui draws into one texture; the panels' areas are copied from there
 // into a second, which is only ever sampled. Mesa's software renderer keeps
-// a texture once drawn into as a target of its idle batches, and then waits
-// for the frame in progress whenever it is sampled. That copy waits for
-// ImGui's drawing to be finished, so it is made when the panels are copied
-// onto the frame: the drawing is finished meanwhile, while the demo's frame
-// is recorded. Only the areas drawn again are copied.
+// a texture once drawn into as a target of its finished batches, and
+// whenever such a texture is read it first finishes the frame in progress:
+// a copy made while the demo's frame is recorded cuts that frame in two.
+// So what ImGui drew is taken into the sampled texture at the start of the
+// next frame, when nothing is in progress, and shows from that frame on.
+// Only the areas drawn again are copied.
 
 #include <vector>
 
@@ -35,12 +36,17 @@ public:
   // Binds the texture ImGui draws into; the caller saves the framebuffer
   // state around it.
   void bind_for_drawing() const;
-  // The areas shown, copied onto each frame by copy_onto_frame(), and those
-  // of them just drawn again (the others keep their pixels).
+  // The areas to show, copied onto each frame by copy_onto_frame(), and
+  // those of them just drawn again (the others keep their pixels), from
+  // the next take_drawn() on.
   void keep(const std::vector<pixel_rect>& shown, const std::vector<pixel_rect>& drawn);
+  // At the start of a frame: what was kept since is taken into the sampled
+  // texture.
+  void take_drawn();
   bool valid() const { return kept; }
   void invalidate() {
     kept = false;
+    pending = false;
     drawn_areas.clear();
   }
   // The kept areas over the frame being drawn: all of them, or with
@@ -53,7 +59,6 @@ public:
 
 private:
   void release();
-  void take_drawn();
   void blit(const pixel_rect& area) const;
   void draw(const pixel_rect& area);
 
@@ -71,7 +76,9 @@ private:
   int cache_height = 0;
   bool kept = false;
   std::vector<pixel_rect> kept_areas;
-  // Drawn and not yet taken into the sampled texture.
+  // Kept and not yet taken into the sampled texture.
+  std::vector<pixel_rect> pending_shown;
+  bool pending = false;
   std::vector<pixel_rect> drawn_areas;
   // Drawn since all the areas were last copied onto a frame.
   std::vector<pixel_rect> unshown_areas;

@@ -19,6 +19,15 @@ struct pixel_rect {
     return !empty() && !other.empty() && x < other.x + other.width && other.x < x + width &&
            y < other.y + other.height && other.y < y + height;
   }
+  // The part of this area within `other` (empty when they do not overlap).
+  pixel_rect within(const pixel_rect& other) const {
+    const int left = x > other.x ? x : other.x;
+    const int bottom = y > other.y ? y : other.y;
+    const int right = x + width < other.x + other.width ? x + width : other.x + other.width;
+    const int top = y + height < other.y + other.height ? y + height : other.y + other.height;
+    if (right <= left || top <= bottom) return {};
+    return {left, bottom, right - left, top - bottom};
+  }
   bool inside(const pixel_rect& other) const {
     return x >= other.x && y >= other.y && x + width <= other.x + other.width &&
            y + height <= other.y + other.height;

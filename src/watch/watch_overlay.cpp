@@ -141,8 +141,11 @@ bool watch_overlay::prepare(const overlay_view& view, double& seek_to) {
     // queue up, and nothing here wants them.
     io.InputQueueCharacters.resize(0);
     overlay_input::forget();
+    // Shown again, the panels are drawn afresh.
+    cache.invalidate();
     return false;
   }
+  cache.take_drawn();
   const std::int64_t now = demo_clock_now();
   frame_rate.count(now);
   if (overlay_input::pending()) {

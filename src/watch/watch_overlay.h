@@ -41,8 +41,9 @@ public:
   void toggle();
   bool shown() const { return visible; }
 
-  // Before the demo's frame: draws the panel afresh when what it shows has
-  // changed. Drawn then, a software renderer finishes it while the demo's
+  // Before the demo's frame: takes what was drawn in the frame before into
+  // the copies (panel_cache), and draws the panel afresh when what it shows
+  // has changed. Drawn then, a software renderer finishes it while the demo's
   // frame is being recorded, and the frame is not cut in two. True when the
   // author clicked or dragged the playhead: `seek_to` is then the time
   // asked for.
