@@ -21,15 +21,15 @@ public:
   // With `window`'s context current; false (and unavailable) where this
   // platform, window system or renderer has no such copy.
   bool open(GLFWwindow* window);
-  bool available() const { return copy != nullptr; }
+  bool available() const { return usable; }
   // Puts `area` (pixels, origin at the bottom left) of the back buffer on
   // the screen, after the drawing so far; false when not available.
   bool present(const pixel_rect& area) const;
 
 private:
-  // The window system's handles and its copy function, kept in types of
-  // no window system; each platform's file turns them back into its own.
+  // The window system's handles, kept in types of no window system; each
+  // platform's file turns them back into its own.
   void* display = nullptr;
   unsigned long drawable = 0;
-  void (*copy)() = nullptr;
+  bool usable = false;
 };

@@ -2,7 +2,7 @@
 
 // No part of a window is presented alone here: every frame is swapped.
 bool area_presenter::open(GLFWwindow*) {
-  copy = nullptr;
+  usable = false;
   return false;
 }
 

@@ -15,10 +15,6 @@ struct pixel_rect {
     return x == other.x && y == other.y && width == other.width && height == other.height;
   }
   bool operator!=(const pixel_rect& other) const { return !(*this == other); }
-  bool overlaps(const pixel_rect& other) const {
-    return !empty() && !other.empty() && x < other.x + other.width && other.x < x + width &&
-           y < other.y + other.height && other.y < y + height;
-  }
   // The part of this area within `other` (empty when they do not overlap).
   pixel_rect within(const pixel_rect& other) const {
     const int left = x > other.x ? x : other.x;

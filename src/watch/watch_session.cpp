@@ -254,7 +254,8 @@ bool watch_session::step() {
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
     }
-    picture_only = presenter.available() && picture_beside_panel && !whole_present_due &&
+    const bool beside_panel = picture.width < framebuffer_width;
+    picture_only = presenter.available() && beside_panel && !whole_present_due &&
                    !overlay.changed_outside(picture);
     overlay.draw(picture_only ? &picture : nullptr);
     if (frame_drawn) frame_drawn();
@@ -555,7 +556,6 @@ void watch_session::follow_framebuffer_size() {
                                           : width;
   if (demo_width > 0 && height > 0) glViewport(0, 0, demo_width, height);
   picture = {0, 0, demo_width, height};
-  picture_beside_panel = demo_width < width;
   whole_present_due = true;
 }
 

@@ -134,10 +134,9 @@ private:
   double seek_request = 0.0;
   std::int32_t framebuffer_width = 0;
   std::int32_t framebuffer_height = 0;
-  // The demo's pixels in the framebuffer, and whether the track panel's
-  // strip lies beside them.
+  // The demo's pixels in the framebuffer; narrower than it when the track
+  // panel's strip lies beside them.
   pixel_rect picture;
-  bool picture_beside_panel = false;
   // Frames whose panels beside the picture have not changed put the
   // picture alone on the screen, where the renderer allows (area_presenter).
   area_presenter presenter;
